@@ -40,10 +40,15 @@ inline uint32_t LoadLE32(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A 32-bit word kept in the board's byte order, for records and signals that
-// are declared as structs. Reads and writes convert; the storage is 4 bytes.
+// A 32-bit word kept in the board's byte order, for records, tables and
+// signals that are declared as structs. Reads and writes convert; the storage
+// is 4 bytes, so a struct of them has the board's layout byte for byte.
 struct BE32 {
   uint8_t b[4];
+  BE32() = default;
+  constexpr BE32(uint32_t v)  // NOLINT: converts like the plain word it stands for
+      : b{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+          static_cast<uint8_t>(v)} {}
   operator uint32_t() const { return LoadBE32(b); }
   BE32& operator=(uint32_t v) {
     StoreBE32(b, v);
@@ -53,6 +58,9 @@ struct BE32 {
 
 struct BE16 {
   uint8_t b[2];
+  BE16() = default;
+  constexpr BE16(uint16_t v)  // NOLINT: converts like the plain word it stands for
+      : b{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)} {}
   operator uint16_t() const { return LoadBE16(b); }
   BE16& operator=(uint16_t v) {
     StoreBE16(b, v);

@@ -40,3 +40,22 @@ TEST(ClockCpuTest, ByteOrderHelpersStoreInTheGivenOrder) {
 }
 
 }  // namespace
+
+namespace {
+struct Record {
+  BE32 word;
+  BE16 half;
+  uint8_t byte;
+};
+constexpr Record kRecord = {0x01020304u, 0x0506, 7};
+static_assert(sizeof(Record) == 7, "big-endian fields keep the packed board layout");
+
+TEST(ClockCpuTest, BigEndianFieldsInitialiseAsConstants) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&kRecord);
+  EXPECT_EQ(p[0], 1);
+  EXPECT_EQ(p[3], 4);
+  EXPECT_EQ(p[4], 5);
+  EXPECT_EQ(p[5], 6);
+  EXPECT_EQ(kRecord.word + 0u, 0x01020304u);
+}
+}  // namespace
