@@ -82,7 +82,7 @@ const ScriptCase kScripts[] = {
      Cat({{C(0x80)}, Addr5(0, kRow), {D(0x00), C(0x10), C(0x70), R(0x80), C(0xFF), C(0x70), W(4), R(0x80), W(1),
                                       R(0xE0)}})},
     {"CommandWhileBusyIsRefused",
-     Cat({{C(0x80)}, Addr5(0, kRow), {D(0x00), C(0x10), C(0x90), A(0x00), C(0x70), R(0x80), W(200), R(0xE0)}}),
+     Cat({{C(0x80)}, Addr5(0, kRow), {D(0x00), C(0x10), C(0x70), R(0x80), C(0x00), R(0x80), W(200), R(0xE0)}}),
      {VKind::kBusyCommand}},
     {"DataReadWhileBusyIsRefused",
      Cat({{C(0x00)}, Addr5(0, kRow), {C(0x30), R(0x00), W(25), R(0xFF)}}), {VKind::kBusyCommand}},

@@ -163,6 +163,18 @@ TEST_F(NandFaultTest, ProgramFailFailsTheMatchingProgramsAndChangesNothing) {
     ReadPage(5, 0, 0, 0);
     EXPECT_EQ(Status(), kReady) << r.pName;
   }
+  // The fail bit shows only once the device is ready again.
+  Build();
+  Inject("program_fail", {});
+  Cmd(0x80);
+  Addr5(0, RowOf(5, 0));
+  Data(0x00);
+  Cmd(0x10);
+  EXPECT_EQ(Status(), kBusy);
+  WaitReady();
+  EXPECT_EQ(Read(), kFailed);
+  EXPECT_EQ(Dev().ProgramCountGet(5, 0), 1u) << "a failed program counts";
+  EXPECT_EQ(Dev().AllocatedPagesGet(), 0u);
 }
 
 TEST_F(NandFaultTest, EraseFailFailsTheMatchingErasesAndKeepsTheData) {

@@ -117,6 +117,10 @@ TEST_F(NandOtpModeTest, FeaturesSwitchTheModeAndReadBack) {
     FeaturesSet(0x90, r.vSet);
     EXPECT_EQ(Dev().OtpModeGet(), r.bOtpMode);
     EXPECT_EQ(Status(), kReady) << "set features takes no busy time";
+    // A reset keeps the features; only power-off clears them.
+    Cmd(0xFF);
+    WaitReady();
+    EXPECT_EQ(Dev().OtpModeGet(), r.bOtpMode);
     Cmd(0xEE);
     Addr(0x90);
     std::vector<uint8_t> got;
