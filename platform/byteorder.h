@@ -67,3 +67,26 @@ struct BE16 {
     return *this;
   }
 };
+
+inline void StoreBE64(uint8_t* p, uint64_t v) {
+  StoreBE32(p, static_cast<uint32_t>(v >> 32));
+  StoreBE32(p + 4, static_cast<uint32_t>(v));
+}
+inline uint64_t LoadBE64(const uint8_t* p) {
+  return (static_cast<uint64_t>(LoadBE32(p)) << 32) | LoadBE32(p + 4);
+}
+
+// A 64-bit word in the board's order: the high word first.
+struct BE64 {
+  uint8_t b[8];
+  BE64() = default;
+  constexpr BE64(uint64_t v)  // NOLINT: converts like the plain word it stands for
+      : b{static_cast<uint8_t>(v >> 56), static_cast<uint8_t>(v >> 48), static_cast<uint8_t>(v >> 40),
+          static_cast<uint8_t>(v >> 32), static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 8),  static_cast<uint8_t>(v)} {}
+  operator uint64_t() const { return LoadBE64(b); }
+  BE64& operator=(uint64_t v) {
+    StoreBE64(b, v);
+    return *this;
+  }
+};

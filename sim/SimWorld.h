@@ -1,0 +1,54 @@
+// A simulated programmer around the algorithm's load module: the controller
+// board on the bus, the host, and the host's side of the module's signals.
+// The calling thread becomes the host's process for the world's lifetime,
+// so build one world at a time per thread.
+#pragma once
+
+#include "SW/SRC/include/ZyrAlgorithm.h"
+#include "platform/ose.h"
+#include "sim/board/Board.h"
+#include "sim/host/SimHost.h"
+
+namespace sim {
+
+class SimWorld {
+ public:
+  static constexpr OSTIME kReplyWaitMs = 5000;
+
+  explicit SimWorld(Board::Type type = Board::Type::kFpgaOnCs3);
+  ~SimWorld();
+  SimWorld(const SimWorld&) = delete;
+  SimWorld& operator=(const SimWorld&) = delete;
+
+  Board& BoardGet() { return m_board; }
+  SimHost& Host() { return m_host; }
+
+  // Loads a fresh module: its initialisers run, then its main process
+  // starts. Without an argument, the algorithm's own module.
+  PROCESS ModuleStart();
+  PROCESS ModuleStart(const ose::LoadModule& lm);
+  PROCESS Module() const { return m_module; }
+  // Ends the module's process (it never returns by itself).
+  void ModuleStop();
+
+  // Signal 3 with the host's interface; the algorithm from the reply, NULL
+  // when none came in time.
+  ZyrAlgorithm* AlgorithmCreate(OSTIME waitMs = kReplyWaitMs);
+  // Signal 4; true when the module answered in time.
+  bool AlgorithmDestroy(OSTIME waitMs = kReplyWaitMs);
+
+  // A bare signal of that number to the module.
+  void SignalSend(SIGSELECT no);
+  // The next signal `no` from the module, NIL when none came in time; the
+  // caller frees it.
+  union SIGNAL* ReplyWait(SIGSELECT no, OSTIME waitMs);
+
+ private:
+  Board m_board;
+  SimHost m_host;
+  bus::BusInterface* m_oldBus;
+  ose::ScopedProcess m_self;
+  PROCESS m_module;
+};
+
+}  // namespace sim
