@@ -181,14 +181,60 @@ uint16_t CountingCompare(const NANDHardwareAPI& hw, const T* data, uint32_t coun
   return over;
 }
 
-bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+// A buffer's elements as the bus must see them, in memory order. A 4-byte
+// aligned buffer of whole 32-bit words is read one load per word, which
+// supplies several elements; any other buffer element by element.
+template <typename T>
+struct WordSplit;
+template <>
+struct WordSplit<uint8_t> {
+  static constexpr uint32_t kPerWord = 4;
+  static void Split(const uint8_t* p, uint16_t out[4]) {
+    uint32_t w = LoadBE32(p);  // one load; most significant byte = first in memory
+    out[0] = static_cast<uint16_t>(w >> 24);
+    out[1] = static_cast<uint16_t>((w >> 16) & 0xFF);
+    out[2] = static_cast<uint16_t>((w >> 8) & 0xFF);
+    out[3] = static_cast<uint16_t>(w & 0xFF);
+  }
+};
+template <>
+struct WordSplit<uint16_t> {
+  static constexpr uint32_t kPerWord = 2;
+  static void Split(const uint16_t* p, uint16_t out[2]) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);  // one load; the two halves in memory order
+    std::memcpy(&out[0], reinterpret_cast<const uint8_t*>(&w), 2);
+    std::memcpy(&out[1], reinterpret_cast<const uint8_t*>(&w) + 2, 2);
+  }
+};
 
-// Two 16-bit words from one 32-bit load, in memory order.
-void Split16(const uint16_t* p, uint16_t* first, uint16_t* second) {
-  uint32_t w;
-  std::memcpy(&w, p, sizeof w);
-  std::memcpy(first, reinterpret_cast<const uint8_t*>(&w), 2);
-  std::memcpy(second, reinterpret_cast<const uint8_t*>(&w) + 2, 2);
+template <typename T, typename Op>
+inline void ForEachElement(const T* data, uint32_t count, Op op) {
+  constexpr uint32_t n = WordSplit<T>::kPerWord;
+  if (count % n == 0 && (reinterpret_cast<uintptr_t>(data) & 3) == 0) {
+    uint16_t e[n];
+    for (uint32_t i = 0; i < count; i += n) {
+      WordSplit<T>::Split(data + i, e);
+      for (uint32_t k = 0; k < n; ++k) op(e[k]);
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) op(static_cast<uint16_t>(data[i]));
+}
+
+template <typename T>
+void WriteElements(Reg16Ptr port, const T* data, uint32_t count) {
+  ForEachElement(data, count, [port](uint16_t v) { *port = v; });
+}
+
+template <typename T>
+uint16_t CompareElements(Reg16Ptr port, Reg16Ptr cmp, const T* data, uint32_t count) {
+  uint16_t m = 0;
+  ForEachElement(data, count, [port, cmp, &m](uint16_t v) {
+    *cmp = v;
+    m |= *port;
+  });
+  return m;
 }
 
 }  // namespace
@@ -523,79 +569,19 @@ void NANDHardwareAPI::SetDataPins(uint16_t value, bool drive) {
 // --- data -------------------------------------------------------------------
 
 void NANDHardwareAPI::DataWriteBuff8(const uint8_t* data, uint32_t count) {
-  const Reg16Ptr port = m_gang_port_p;
-  if ((count & 3) == 0 && Aligned4(data)) {
-    for (uint32_t i = 0; i < count; i += 4) {
-      uint32_t w = LoadBE32(data + i);  // one load; the bytes in memory order
-      *port = static_cast<uint16_t>(w >> 24);
-      *port = static_cast<uint16_t>((w >> 16) & 0xFF);
-      *port = static_cast<uint16_t>((w >> 8) & 0xFF);
-      *port = static_cast<uint16_t>(w & 0xFF);
-    }
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) *port = data[i];
+  WriteElements(m_gang_port_p, data, count);
 }
 
 void NANDHardwareAPI::DataWriteBuff16(const uint16_t* data, uint32_t count) {
-  const Reg16Ptr port = m_gang_port_p;
-  if ((count & 1) == 0 && Aligned4(data)) {
-    for (uint32_t i = 0; i < count; i += 2) {
-      uint16_t a, b;
-      Split16(data + i, &a, &b);
-      *port = a;
-      *port = b;
-    }
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) *port = data[i];
+  WriteElements(m_gang_port_p, data, count);
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* data, uint32_t count) {
-  const Reg16Ptr port = m_gang_port_p;
-  const Reg16Ptr cmp = m_gang_cmp_p;
-  uint16_t m = 0;
-  if ((count & 3) == 0 && Aligned4(data)) {
-    for (uint32_t i = 0; i < count; i += 4) {
-      uint32_t w = LoadBE32(data + i);
-      *cmp = static_cast<uint16_t>(w >> 24);
-      m |= *port;
-      *cmp = static_cast<uint16_t>((w >> 16) & 0xFF);
-      m |= *port;
-      *cmp = static_cast<uint16_t>((w >> 8) & 0xFF);
-      m |= *port;
-      *cmp = static_cast<uint16_t>(w & 0xFF);
-      m |= *port;
-    }
-    return m;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    *cmp = data[i];
-    m |= *port;
-  }
-  return m;
+  return CompareElements(m_gang_port_p, m_gang_cmp_p, data, count);
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* data, uint32_t count) {
-  const Reg16Ptr port = m_gang_port_p;
-  const Reg16Ptr cmp = m_gang_cmp_p;
-  uint16_t m = 0;
-  if ((count & 1) == 0 && Aligned4(data)) {
-    for (uint32_t i = 0; i < count; i += 2) {
-      uint16_t a, b;
-      Split16(data + i, &a, &b);
-      *cmp = a;
-      m |= *port;
-      *cmp = b;
-      m |= *port;
-    }
-    return m;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    *cmp = data[i];
-    m |= *port;
-  }
-  return m;
+  return CompareElements(m_gang_port_p, m_gang_cmp_p, data, count);
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* data, uint32_t count, int maxBits, uint32_t* first4) {
