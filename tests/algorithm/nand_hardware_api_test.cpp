@@ -335,6 +335,23 @@ TEST_F(DriverTest, TheVersionRegisterIsReadOnceForEachField) {
   EXPECT_EQ(m_hw.m_fpga_revision, 5);
 }
 
+// A refusal raised through a service layer that knows no host only prints;
+// the build must still not count as accepted.
+TEST_F(DriverTest, ARefusedRevisionIsAFailureEvenWhenTheRaiseReturns) {
+  for (uint32_t reg : {0x0200F110u, 0x0100F112u}) {
+    SCOPED_TRACE(reg);
+    LM_Phapi::ModuleInit();
+    VersionSet(reg);
+    ose::DebugClear();
+    NANDHardwareAPI hw;
+    int result = -1;
+    ASSERT_TRUE(Host().Run([&] { result = hw.Initialize(&Host(), false); })) << Host().LastError()->what();
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(ose::DebugText().find("Error at "), std::string::npos) << ose::DebugText();
+    hw.m_bSpeedUp = false;
+  }
+}
+
 // --- per-sector bit-error job parameters -----------------------------------------
 
 struct ParamRow {
@@ -474,6 +491,67 @@ TEST_F(DriverTest, InitPinsForThisDeviceMakesExactlyTheseBusCycles) {
                                         R32(kSmPin, 0), W32(kSmPin, 0x00400000), R32(kCtrl, 0x30000005),
                                         W32(kCtrl, 0x10000005), R32(kCtrl, 0x10000005), W32(kCtrl, 0x00000005)}))
       << Dump(t);
+}
+
+// With the sequencer, ALE and CLE take its own lines and tell its pin
+// register about them; the address lines alone are no longer enough.
+TEST_F(DriverTest, InitPinsWithTheSequencerUsesItsOwnAleAndCleLines) {
+  const PinRow rows[] = {
+      {"this device's table", 8, 10, 187, 188, 189, nullptr, 0x10000000, 0x20000000, 0x38000000, 0x2, 0x0E400000,
+       0xA800},
+      {"ALE 178, CLE 177", 8, 10, 187, 178, 177, nullptr, 0x40000, 0x20000, 0x08060000, 0x2, 0x00400000, 0xA800},
+      {"ALE 190, plain strobes", 8, 6, 5, 190, 189, nullptr, 0x40000000, 0x20000000, 0x60000000, 0x3, 0x2C000000,
+       0xA5FF},
+      {"an address line as ALE", 8, 10, 187, 165, 189, "unsupported setting for ALE pin", 0, 0, 0, 0, 0, 0},
+      {"ALE on the CLE line", 8, 10, 187, 189, 189, "unsupported setting for ALE pin", 0, 0, 0, 0, 0, 0},
+      {"CLE on the ALE line", 8, 10, 187, 188, 188, "unsupported setting for CLE pin", 0, 0, 0, 0, 0, 0},
+      {"an address line as CLE", 8, 10, 187, 188, 164, "unsupported setting for CLE pin", 0, 0, 0, 0, 0, 0},
+  };
+  Init();
+  m_hw.m_bSpeedUp = true;
+  for (const PinRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    Regs().Reg16Set(kPinRoute, 0xA5FF);
+    Regs().Reg32Set(kCtrl, 0xFFFFFFFF);
+    HostError e = Raised([&] {
+      m_hw.InitPins(PIN_NAME_E(r.ce), PIN_NAME_E(r.we), PIN_NAME_E(r.oe), PIN_NAME_E(r.ale), PIN_NAME_E(r.cle));
+    });
+    if (r.error) {
+      ExpectRaisedHere(e, ERR_NOT_SUPPORTED, r.error);
+      continue;
+    }
+    EXPECT_EQ(e.Code(), 0u) << e.what();
+    EXPECT_EQ(m_hw.m_ale_bit, r.aleBit);
+    EXPECT_EQ(m_hw.m_cle_bit, r.cleBit);
+    EXPECT_EQ(m_hw.m_switch_mask[1], r.mask1);
+    EXPECT_EQ(m_hw.m_switch_mask[2], r.mask2);
+    EXPECT_EQ(Regs().Reg32(kSmPin), r.smPin);
+    EXPECT_EQ(Regs().Reg16(kPinRoute), r.route);
+    EXPECT_EQ(Regs().Reg32(kCtrl), ~(r.aleBit | r.cleBit));
+  }
+  m_hw.m_bSpeedUp = false;
+}
+
+TEST(DriverCapabilities, FollowTheBuildFlags) {
+  const struct {
+    bool speedUp;
+    uint8_t revision, sbRevision;
+    uint16_t version;
+    bool dutCe, sb;
+  } rows[] = {
+      {false, 9, 0, 0x0008, false, false}, {true, 4, 0, 0xF110, false, false}, {true, 5, 0, 0xF111, true, false},
+      {true, 0, 1, 0xF112, false, false},  {true, 0, 2, 0xF112, false, true},  {true, 0, 0, 0xF117, false, true},
+  };
+  for (const auto& r : rows) {
+    NANDHardwareAPI hw;
+    hw.m_bSpeedUp = r.speedUp;
+    hw.m_fpga_revision = r.revision;
+    hw.m_sb_revision = r.sbRevision;
+    hw.m_fpga_version = r.version;
+    EXPECT_EQ(hw.SpeedUpInstalled(), r.speedUp);
+    EXPECT_EQ(hw.IsDUTSpecificCESupported(), r.dutCe) << r.version << " rev " << int(r.revision);
+    EXPECT_EQ(hw.IsSBSupported(), r.sb) << r.version << " sb rev " << int(r.sbRevision);
+  }
 }
 
 TEST_F(DriverTest, LegacyWiringTakesOnlyItsOwnPins) {
