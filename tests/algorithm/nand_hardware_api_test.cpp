@@ -94,6 +94,7 @@ class GangBus : public bus::BusInterface {
 struct DriverTest : ::testing::Test {
   explicit DriverTest(Board::Type type = Board::Type::kFpgaOnCs3) : m_world(type), m_bus(m_world.BoardGet()) {
     LM_Phapi::ModuleInit();
+    m_world.BoardGet().FpgaHandlerSet(nullptr);  // the plain register file
     m_old = bus::Install(&m_bus);
     Host().Run([&] { theLM_Phapi.LMRegisterAPI(&Host()); });
     VersionSet(0x0008);
