@@ -100,6 +100,13 @@ struct World {
   std::vector<uint8_t> page = std::vector<uint8_t>(kPageBytes);
 };
 
+void Rates(benchmark::State& state, uint64_t cycles, uint64_t accesses, uint64_t pages) {
+  auto rate = [](uint64_t n) { return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate); };
+  state.counters["nand_cycles_per_s"] = rate(cycles);
+  state.counters["bus_accesses_per_s"] = rate(accesses);
+  state.counters["pages_per_s"] = rate(pages);
+}
+
 void BM_PageProgramFourSockets(benchmark::State& state) {
   World world;
   uint32_t row = 0;
@@ -110,11 +117,7 @@ void BM_PageProgramFourSockets(benchmark::State& state) {
     row = (row + 1) % (kBlocksUsed * kPagesPerBlock);
     ++pages;
   }
-  state.counters["nand_cycles_per_s"] =
-      benchmark::Counter(static_cast<double>(world.Cycles() - cycles0), benchmark::Counter::kIsRate);
-  state.counters["bus_accesses_per_s"] =
-      benchmark::Counter(static_cast<double>(bus::AccessCount() - access0), benchmark::Counter::kIsRate);
-  state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  Rates(state, world.Cycles() - cycles0, bus::AccessCount() - access0, pages);
 }
 BENCHMARK(BM_PageProgramFourSockets);
 
@@ -138,11 +141,7 @@ void BM_PageCompareFourSockets(benchmark::State& state) {
     ++pages;
   }
   if (mismatches) state.SkipWithError("the page read back differs");
-  state.counters["nand_cycles_per_s"] =
-      benchmark::Counter(static_cast<double>(world.Cycles() - cycles0), benchmark::Counter::kIsRate);
-  state.counters["bus_accesses_per_s"] =
-      benchmark::Counter(static_cast<double>(bus::AccessCount() - access0), benchmark::Counter::kIsRate);
-  state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  Rates(state, world.Cycles() - cycles0, bus::AccessCount() - access0, pages);
 }
 BENCHMARK(BM_PageCompareFourSockets);
 
