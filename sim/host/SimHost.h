@@ -112,6 +112,9 @@ class SimHost : public FlashProgAPI {
   // does: a raised error ends it and is recorded instead of escaping. True
   // when the operation ran to its end.
   bool Run(const std::function<void()>& op);
+  // The same for an operation with a result: the result, or kRaised when an
+  // error ended it.
+  int OperationRun(const std::function<int()>& op);
   // The error that ended the last Run, if one did.
   const std::optional<HostError>& LastError() const { return m_lastError; }
   // Every error raised through ExceptionThrow, in order.
