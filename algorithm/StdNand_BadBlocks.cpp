@@ -163,12 +163,12 @@ int StdNand::BadBlockPageRead(uint32_t block, uint32_t* dieBlk4, uint32_t page, 
       dbgprintf("%s", lines[0]);
       return 1;
     }
-    CommandCycle(kCmdReadConfirm);
+    m_nand_api_p->CmdWrite(kCmdReadConfirm);
     if (BusyWait(static_cast<int>(m_read_timeout), READ, static_cast<int>(DeviceAddrCompute(block, page)), true)) {
       dbgprintf("%s", lines[1]);
       return 1;
     }
-    CommandCycle(kCmdReadMain);
+    m_nand_api_p->CmdWrite(kCmdReadMain);
     cpu::SpinLoop(kReadSettleTurns);
     return 0;
   }
@@ -276,7 +276,7 @@ uint16_t StdNand::BadBlockMarkMaskGet(int byteLane) const {
 
 void StdNand::BadBlockMarkReadCommand(uint32_t* dieBlk4, uint32_t page, uint32_t column) {
   const bool largePage = (m_devparms_p->read_flags & kReadFlagsLargePage) != 0;
-  CommandCycle(largePage ? kCmdReadMain : kCmdReadSpare);
+  m_nand_api_p->CmdWrite(largePage ? kCmdReadMain : kCmdReadSpare);
   // The rows as the sequencer words give them, with the column in front.
   uint32_t words[5] = {};
   GenerateDevAddr(dieBlk4, page, words);
@@ -290,7 +290,7 @@ void StdNand::BadBlockMarkReadCommand(uint32_t* dieBlk4, uint32_t page, uint32_t
     }
     m_nand_api_p->AddrWriteSet(bytes);
   }
-  if (largePage) CommandCycle(kCmdReadConfirm);
+  if (largePage) m_nand_api_p->CmdWrite(kCmdReadConfirm);
   if (m_devparms_p->read_flags & kReadFlagsCePulseAfterCmd) CePulse();
 }
 
@@ -326,7 +326,7 @@ int StdNand::BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks,
         const uint32_t page = static_cast<uint32_t>(GetRealBBMarkPage(static_cast<int>(b), j));
         if (m_devparms_p->option_flags & kOptResetBeforeMark) {
           CePulse();
-          CommandCycle(kCmdReset);
+          m_nand_api_p->CmdWrite(kCmdReset);
           if (BusyWait(static_cast<int>(m_BusyTimeout), READ, 0, true)) return 1;
         }
         BadBlockMarkReadCommand(dieBlk, page, column);
@@ -339,10 +339,10 @@ int StdNand::BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks,
         }
         cpu::SpinLoop(kReadSettleTurns);
         if (largePage) {
-          CommandCycle(kCmdReadMain);
-          if (readFlags & kReadFlagsConfirmAfterData) CommandCycle(kCmdReadConfirm);
+          m_nand_api_p->CmdWrite(kCmdReadMain);
+          if (readFlags & kReadFlagsConfirmAfterData) m_nand_api_p->CmdWrite(kCmdReadConfirm);
         } else {
-          CommandCycle(kCmdReadSpare);
+          m_nand_api_p->CmdWrite(kCmdReadSpare);
         }
 
         *m_gang_cmp_mask_p = m_DataCompMask;
@@ -606,7 +606,7 @@ void StdNand::AddNewBadBlocksToTable(uint8_t* info) {
   const uint16_t active = ActiveDutsGet();
   for (int s = 0; s < kSockets; ++s) {
     if (!(active & (1u << s)) || !m_NewBadList[s]) continue;
-    for (uint32_t i = 0; i < m_NewBadCount[s]; ++i) {
+    for (int32_t i = 0; i < m_NewBadCount[s]; ++i) {
       const uint32_t block = m_NewBadList[s][i];
       if (block < m_DevBlocks) info[block] = static_cast<uint8_t>(info[block] | (1u << s));
     }

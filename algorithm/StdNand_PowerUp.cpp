@@ -49,7 +49,7 @@ const char kDebugMessagesParam[] = "Debug Messages in Eventlog";
 
 int StdNand::ResetDie() {
   CePulse();
-  CommandCycle(kCmdReset);
+  m_nand_api_p->CmdWrite(kCmdReset);
   if (BusyWait(static_cast<int>(m_BusyTimeout), READ, 0, true)) return 1;  // CE stays low
   // A read of block 0, page 0 that also waits for ready.
   uint32_t dieBlk[kSockets] = {0, 0, 0, 0};
@@ -82,7 +82,7 @@ int StdNand::IDCheckNoDieSwitch(char* failText) {
   const uint32_t readFlags = m_devparms_p->read_flags;
 
   auto readIdCommand = [&] {
-    CommandCycle(kCmdReadId);
+    m_nand_api_p->CmdWrite(kCmdReadId);
     m_nand_api_p->SetALE(true);
     *m_nand_api_p->m_gang_port_p = 0x00;
     m_nand_api_p->SetALE(false);
@@ -227,8 +227,7 @@ void StdNand::SetUpPostPowerUp() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Unknown error calling BadBlockMemUpdate");
 
   m_MarkBadResult = static_cast<uint32_t>(
-      m_bb_mgr_p->GetBlocksToMarkBad(reinterpret_cast<int*>(m_NewBadCount), m_NewBadList, m_pPageBuf,
-                                     reinterpret_cast<int*>(&m_MarkBadInfo)));
+      m_bb_mgr_p->GetBlocksToMarkBad(m_NewBadCount, m_NewBadList, m_pPageBuf, &m_MarkBadInfo));
   if (m_MarkBadResult != kNoBlocksToMark) {
     if (m_pBBInfoCopy) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Memory Leak Detected");
     m_pBBInfoCopy = new uint8_t[m_DevBlocks];
@@ -294,7 +293,7 @@ int StdNand::PowerDown() {
   delete[] m_pBBInfoCopy;
   m_pBBInfoCopy = nullptr;
   if (m_pPageBuf) std::memset(m_pPageBuf, 0xFF, m_PageBytes);
-  m_bb_mgr_p->CleanUpGetBlocksToMarkBad(reinterpret_cast<int*>(m_NewBadCount), m_NewBadList);
+  m_bb_mgr_p->CleanUpGetBlocksToMarkBad(m_NewBadCount, m_NewBadList);
 
   PinSet(m_pinCE, PIN_HIGH);
   PinSet(kPinPower, PIN_LOW);
