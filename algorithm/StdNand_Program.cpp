@@ -164,7 +164,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* di
         PageProgramGang(data4[0], words);
       else if (mode == BadBlockMgr::DATA_MODE_SCHEME)
         PageProgramSet(data4, words);
-      CommandCycle(kCmdProgramConfirm);
+      m_nand_api_p->CmdWrite(kCmdProgramConfirm);
       cpu::SpinLoop(kIdleTurns);
       m_bProgPending = true;
       m_ProgPendingBlk = logBlk;
@@ -189,7 +189,7 @@ uint16_t StdNand::ProgStatusPoll() {
   for (int32_t k = 0; k < polls; ++k) {
     mismatch = *m_nand_api_p->m_gang_port_p;
     if (mismatch == 0) return 0;
-    if (repeat) CommandCycle(kCmdStatus);
+    if (repeat) m_nand_api_p->CmdWrite(kCmdStatus);
     cpu::SpinLoop(kIdleTurns);
   }
   return mismatch;
@@ -207,7 +207,7 @@ int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
   uint16_t mask;
   if (StdPathUsed()) {
     if (m_uSdelayBusyPoll) cpu::SpinLoop(m_uSdelayBusyPoll * kIdleTurns);
-    CommandCycle(kCmdStatus);
+    m_nand_api_p->CmdWrite(kCmdStatus);
     mask = ProgStatusPoll();
   } else {
     mask = m_nand_api_p->SM_ProgData_GetResult();
@@ -220,7 +220,7 @@ int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
 }
 
 int StdNand::ProgStatusCheck() {
-  CommandCycle(kCmdStatus);
+  m_nand_api_p->CmdWrite(kCmdStatus);
   ProgStatusCompareSet();
   uint16_t mask = ProgStatusPoll();
   uint32_t address = ProgPendingAddressTake(0);

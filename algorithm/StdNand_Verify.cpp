@@ -92,13 +92,13 @@ int StdNand::PageReadStart(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, bo
     if (maskInts) cpu::ExtIntMaskRestore(saved);
     return 1;
   }
-  CommandCycle(kCmdReadConfirm);
+  m_nand_api_p->CmdWrite(kCmdReadConfirm);
   if (maskInts) cpu::ExtIntMaskRestore(saved);
   if (BusyWait(static_cast<int>(m_read_timeout), AlgorithmTypes::READ,
                static_cast<int>(DeviceAddrCompute(logBlk, page)), true))
     return 1;
-  CommandCycle(kCmdRead);
-  if (readFlags & kReadRepeatConfirm) CommandCycle(kCmdReadConfirm);
+  m_nand_api_p->CmdWrite(kCmdRead);
+  if (readFlags & kReadRepeatConfirm) m_nand_api_p->CmdWrite(kCmdReadConfirm);
   cpu::SpinLoop(kIdleTurns);
   return 0;
 }
