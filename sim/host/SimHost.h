@@ -11,7 +11,8 @@
 // - Sockets 1-4 as the host numbers them; socket index s (FPGA order) is
 //   host socket 4 - s. The active socket states make the FPGA's socket
 //   register. An empty socket is never active; a socket named in a failure
-//   report is switched off and stays off until the next JobBegin.
+//   report is switched off and stays off until the next JobBegin, whatever
+//   the answer (FailureAnswersSet: one answer per report, then the default).
 // - Supplies: levels are pending until a call with apply 1 switches them
 //   all. The devices are powered while supplies 1 and 3 are on (nonzero);
 //   supply 2 plays no part for this device. Power-off clears a device's

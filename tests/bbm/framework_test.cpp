@@ -141,12 +141,14 @@ TEST_F(Framework, AConstructorThatRaisesGivesItsPoolBufferBack) {
 }
 
 TEST_F(Framework, AFullPoolRaisesItsErrorThroughTheHost) {
-  void* filler = nullptr;
-  ASSERT_TRUE(Host().Run([&] { filler = theLM_Phapi.AlignedBufGet(14300); }));
+  // Fill the pool with buffers smaller than a scheme until it refuses.
+  uint32_t taken = 0;
+  while (taken < 1000 && Host().Run([&] { theLM_Phapi.AlignedBufGet(sizeof(ProbeScheme) / 2); })) ++taken;
+  ASSERT_EQ(Host().LastError()->Code(), ERR_POOL);
   m_params = SchemeParams(&Host());
   EXPECT_EQ(RunCode([&] { BBSchemeBuild<ProbeScheme>(&m_params); }), ERR_POOL);
-  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 1u);
-  theLM_Phapi.AlignedBufFree(filler);
+  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), taken);
+  while (taken--) theLM_Phapi.AlignedBufFree(nullptr);
 }
 
 // ---- Initialize and its job parameters ----
