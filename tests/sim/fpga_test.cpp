@@ -9,7 +9,7 @@
 #include "sim/SimWorld.h"
 #include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaRegisters.h"
-#include "tests/support/NandViolationGuard.h"
+#include "tests/support/SimWorldFixture.h"
 
 namespace {
 
@@ -34,11 +34,9 @@ sim::SimWorldConfig FourSockets() {
 
 // A powered four-socket world with every device reset and CE# low, driven
 // through the FPGA's ports as the driver drives them.
-struct FpgaTest : ::testing::Test {
-  explicit FpgaTest(const sim::SimWorldConfig& config = FourSockets()) : m_world(config) {
-    for (int s = 0; s < 4; ++s)
-      if (m_world.Device(s)) m_guard.Watch(*m_world.Device(s));
-    SimHost& h = m_world.Host();
+struct FpgaTest : SimWorldFixture {
+  explicit FpgaTest(const sim::SimWorldConfig& config = FourSockets()) : SimWorldFixture(config) {
+    SimHost& h = Host();
     h.Supply1Set(180, 0);
     h.Supply2Set(0, 0);
     h.Supply3Set(175, 1);
@@ -81,9 +79,6 @@ struct FpgaTest : ::testing::Test {
     for (int s = 0; s < 4; ++s)
       if (m_world.Device(s)) m_world.Device(s)->TraceEnable(64);
   }
-
-  NandViolationGuard m_guard;
-  sim::SimWorld m_world;
 };
 
 TEST_F(FpgaTest, GangWriteSendsEachSocketTheValueWithTheMaskedBitsFromItsOverride) {
@@ -343,6 +338,20 @@ TEST_F(FpgaTest, GangReadLatchesEverySocketAndAnswersTheMismatchingOnes) {
   *Compare() = 0x2C;
   EXPECT_EQ(*Gang(), 0x0E);
   for (int s = 0; s < 4; ++s) EXPECT_EQ(*Reg16(simfpga::kRegData0 + s), kFirstId[s]) << s;
+}
+
+TEST_F(FpgaTest, TheDataPortIsTheGangPortUnderASecondAddress) {
+  Reg16Ptr data(simmap::kDataPort);
+  uint64_t writes = Fpga().WriteCyclesGet(), reads = Fpga().ReadCyclesGet();
+  TraceAll();
+  *data = 0x33;
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(LastCycle(s).ucData, 0x33) << s;
+  ReadIdStart();
+  *Compare() = 0x2C;
+  EXPECT_EQ(*data, 0x0E);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(*Reg16(simfpga::kRegData0 + s), kFirstId[s]) << s;
+  EXPECT_EQ(Fpga().WriteCyclesGet() - writes, 4u * 3);  // counted per socket
+  EXPECT_EQ(Fpga().ReadCyclesGet() - reads, 4u);
 }
 
 }  // namespace
