@@ -592,3 +592,25 @@ TEST(StdNandSequencerBuilds, PageErrorBitsBeyond14NeedABuildWithBitErrorRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// The module's own signals: the object the host receives is the device
+// class, a job initialises it, and signal 4 gives back the pool and the
+// host's memory.
+TEST(StdNandModule, TheLoadedModuleHandsOutAStdNandAndDestroysItWhole) {
+  sim::SimWorld world(StdNandWorld::DefaultConfig());
+  world.ModuleStart();
+  ZyrAlgorithm* alg = world.AlgorithmCreate();
+  ASSERT_NE(alg, nullptr);
+  EXPECT_NE(dynamic_cast<StdNand_MT29FOTP*>(alg), nullptr);
+  ASSERT_TRUE(world.Host().Run([&] { alg->Initialize(); })) << world.Host().LastError()->what();
+  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 3u);
+  EXPECT_GT(world.Host().MemLiveCount(), 0u);
+  EXPECT_TRUE(world.AlgorithmDestroy());
+  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 0u);
+  EXPECT_EQ(world.Host().MemLiveCount(), 0u);
+  EXPECT_EQ(world.Host().MemBadFreeCount(), 0u);
+}
+
+}  // namespace
