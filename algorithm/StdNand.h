@@ -1,0 +1,289 @@
+// The generic NAND algorithm: one object per module, driven by the device
+// tables. It owns the FPGA driver and the job's bad-block scheme and keeps
+// everything the page paths share: geometry, pins, bad-block information,
+// the job's settings and the bit-error budgets.
+//
+// The implementation is split by area over StdNand_<Area>.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "SW/SRC/include/AlgorithmTypes.h"
+#include "SW/SRC/include/DeviceTables.h"
+#include "SW/SRC/include/FlashAlg64.h"
+#include "SW/SRC/include/ImagePageInfo.h"
+#include "bbm/framework/BadBlockMgr.h"
+#include "platform/bus.h"
+
+class NANDHardwareAPI;
+
+class StdNand : public FlashAlg64 {
+ public:
+  static constexpr int kSockets = 4;
+  static constexpr uint32_t kMaxExtraIds = 10;
+  static constexpr uint32_t kSpecialMarkCodes = 33;
+
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, StdNandParamsPins* params,
+          NAND_OTP_Info* otpInfo, NandDieInfo* dieInfo, DEVPARMS_64* parms64, ALGO_TYPE_E algoType,
+          uint64_t dieAvailStart, uint64_t dieImgStart, uint64_t devAvailMax, uint64_t dieAvailEnd,
+          uint64_t dieImgEnd, bool use8BitBadBlockMarking);
+  ~StdNand() override;
+
+  // A StdNand in a buffer of the service layer's pool; NULL when the pool
+  // could not serve it (no host yet to raise to).
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, StdNandParamsPins* params,
+                            NAND_OTP_Info* otpInfo, NandDieInfo* dieInfo, DEVPARMS_64* parms64,
+                            ALGO_TYPE_E algoType, uint64_t dieAvailStart, uint64_t dieImgStart,
+                            uint64_t devAvailMax, uint64_t dieAvailEnd, uint64_t dieImgEnd,
+                            bool use8BitBadBlockMarking);
+
+  // The forms of the other interfaces stay callable beside StdNand's.
+  using FlashAlg64::EraseBlock;
+  using FlashAlg64::Program;
+  using FlashAlg64::Read;
+  using FlashAlg64::Verify;
+
+  // --- ZyrAlgorithm / FlashAlg operations the host calls ---------------------
+  void Initialize() override;
+  ALGO_TYPE_E AlgoTypeGet() override;
+  int PowerUp() override;
+  int PowerDown() override;
+  int IDCheck() override;  // 1 pass, 0 fail
+  int BlankCheck() override;
+  int Erase() override;
+  int Protect() override;
+
+  // --- AlgImagePaging ---------------------------------------------------------
+  int Program(ImagePageInfo& info) override;
+  int Verify(ImagePageInfo& info) override;
+  int VerifySecProt() override;
+  int Read(ImagePageInfo& info) override;
+  bool IsSupported(ALG_SUPPORT_QUERY_E query, void** out) override;
+  int ReadSecProt() override;
+
+  // --- Operations StdNand adds, in table order --------------------------------
+  virtual int IDCheckNoDieSwitch(char* failText);
+  virtual void SetUpPrePowerUp();
+  virtual void SetUpPostPowerUp();
+  virtual int ProgStatusCheck();
+  virtual int GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page);
+  virtual int EraseBlock(uint32_t block, uint32_t* dieBlk4, uint32_t* phys4);
+  virtual int ProgramBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* dieBlk4);
+  virtual int ProgramBlock_SM(ImagePageInfo& info, uint32_t logBlk, uint32_t* dieBlk4);
+  virtual int VerifyBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* dieBlk4);
+  virtual int VerifyBlock_SM(ImagePageInfo& info, uint32_t logBlk, uint32_t* dieBlk4);
+  virtual int PreProgVeriBlocks();
+  virtual void PreProgVeriBlocksFlagRestore();
+  virtual int BlankCheckOTP();
+  virtual int ProgramOTP(ImagePageInfo& info);
+  virtual int VerifyOTP(ImagePageInfo& info);
+  virtual int ReadOTP(ImagePageInfo& info);
+  // phys4 and dieIdx4 may be NULL, dieBlk4 may not. Answers 1.
+  virtual int BlockNumTranslate(uint32_t logBlk, uint32_t* phys4, uint32_t* dieBlk4, uint32_t* dieIdx4);
+  // Nonzero: go on with the other sockets; 0: stop with the failure code.
+  virtual uint8_t MisCompare(DEV_OP_E op, uint8_t dutMask, uint32_t address, uint16_t data);
+  virtual bool CheckDieExist(uint32_t id, uint32_t* ids);
+  // 1 done or nothing to do, 0 no socket left on. dieIdx4 NULL = all sockets.
+  virtual int SwitchToDie(uint32_t die, uint32_t* dieIdx4);
+  virtual int GetBBMarkPages(int block);
+  virtual int GetRealBBMarkPage(int block, int index);
+
+  // --- Construction helpers ----------------------------------------------------
+  void CtorInit();
+  uint8_t QueryExpOnChipECCState(int block);
+  static uint16_t GetSocketEnumFromWord(uint16_t w);
+
+  // --- Power-up, reset, ID check ----------------------------------------------
+  void InitAPIParams(NAND_API_PARMS* p);
+  int ResetDevice();  // 0 success, 1 failure
+  int ResetDie();     // 0 success, 1 failure
+  // 1 only when a time-out was reported and the host asked to stop.
+  int BusyWait(int polls, DEV_OP_E op, int address, bool report);
+  int IDCheckLoop(int count);
+
+  // --- Bad-block detection and marks --------------------------------------------
+  int BadBlockMemUpdate(uint8_t* info);  // 0 success, 1 failure
+  uint16_t SpecialBBmarkCompare(const uint16_t* table);
+  int CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::DATA_MODE_E mode, uint32_t block,
+                           uint32_t page, const uint16_t* table);
+  bool IsBlockBad(uint32_t socket, uint32_t block);
+  void AddNewBadBlocksToTable(uint8_t* info);
+
+  // --- Socket control, block addressing, failure reports -----------------------
+  int SetDutsState(uint32_t wanted);
+  void DisableAllDutsExcept(int keep, bool off[kSockets]);
+  void EnableDutsExcept(int keep, bool off[kSockets]);
+  uint8_t CheckDutlife(BadBlockMgr::DATA_MODE_E mode, const uint8_t** data4);
+  void GetDutsValue(uint16_t out[kSockets]);
+  // 0 done, 1 the device did not become ready.
+  int BlkAddSet(uint8_t cmd, bool confirm, uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, uint32_t polls,
+                bool skipColumn = false);
+  int BlkAddSet(uint8_t cmd, bool confirm, uint32_t logBlk, uint32_t page, uint32_t polls, bool skipColumn = false);
+  void GenerateDevAddr(uint32_t* dieBlk4, uint32_t page, uint32_t out[5]);
+  void PageProgramGang(uint8_t* data, uint32_t count);
+  void PageProgramSet(uint8_t** data4, uint32_t count);
+  // 0 done, 1 aborted by the operator, 2 the device did not become ready.
+  int PageProgramDut(int socket, uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, uint8_t* data, uint32_t count);
+  // Failure address of a page: block in bits 31-12, page in bits 11-0.
+  static uint32_t DeviceAddrCompute(uint32_t block, uint32_t page) { return block << 12 | page; }
+
+  // --- Program --------------------------------------------------------------------
+  int Program_Std(ImagePageInfo& info);
+  int CheckBlockFreePages(ImagePageInfo& info, uint32_t logBlk);
+  bool SkipPageAsFree(uint32_t logBlk, uint32_t page);
+  int CheckPageFree(uint8_t* data, uint32_t logBlk, uint32_t page, uint16_t words);
+
+  // --- Verify and read --------------------------------------------------------------
+  int Verify_Std(ImagePageInfo& info);
+  int PageVerifyGang(uint32_t logBlk, uint32_t page, uint8_t* data, uint32_t words);
+  int PageVerifySet(uint32_t logBlk, uint32_t page, uint8_t** data4, uint32_t words);
+  uint16_t ProcessVerifyBitFail(uint32_t logBlk, uint32_t page, uint16_t failMask, int* counts);
+
+  // --- Blank check ----------------------------------------------------------------
+  int BlankCheck_Std();
+
+  // --- Erase and bad-block mark writing -------------------------------------------
+  int EraseFullDevice();
+  int EraseUsingBBM();
+  void WriteNewBadBlocks();
+  void FillBadBlock();
+  void MarkBadBlock();
+  int SetBadBlockMarks();
+
+  // --- Sequencer paths ------------------------------------------------------------
+  int Program_SM(ImagePageInfo& info);
+  int Verify_SM(ImagePageInfo& info);
+  int BlankCheck_SM();
+
+  // --- Super-boost path -----------------------------------------------------------
+  int PV_SB(ImagePageInfo& info, DEV_OP_E op);
+  int SB_Seek(uint64_t pos, int& loaded, int& needed, int& third, uint32_t& engineOffset);
+  int CreatePseudoImagePageInfo(ImagePageInfo& info, int block, int page);
+  void DestroyPseudoImagePageInfo(ImagePageInfo& info);
+
+  // --- Module-wide data ---------------------------------------------------------
+  // Default special mark table for 16-bit small-page devices.
+  static uint16_t default_BBmark_16bitsmallpage[kSpecialMarkCodes];
+  // Super-boost disabled by a job; never cleared for the module's life.
+  static bool bDisable_SB;
+  // Mark-page layout, computed once from the algorithm flags.
+  static bool s_bBBMarkPagesKnown;
+  static int s_BBMarkPageCount;
+  static int s_BBMarkPages[4];
+  static const char* const strSFVerfiyAfterProg;  // "Verify After Programming"
+  static const char* const strSFVerfiyLevel;      // "Verify Level"
+  // Back to the state of a freshly loaded module (tests).
+  static void ModuleStateReset();
+
+ protected:
+  // The SE line of one adapter must be on A9; the refusal raises 552.
+  static bool SePinAccepted(const DEVPARMS* parms, const StdNandParamsPins* params);
+  static void SePinRefusalRaise();
+
+  // False, after raising "not intialized" (32), while no Initialize has
+  // completed; callers return at once then (the raise returns without host).
+  bool InitializedCheck(uint16_t line, const char* file);
+  // Raises through the host, or prints while no host is known.
+  void ErrorRaise(uint32_t code, uint16_t line, const char* file, const char* text);
+
+  void CePulse();  // CE high, then low
+  void PinSet(PIN_NAME_E pin, PIN_LEVEL_E level);
+  uint32_t DieCountGet() const;
+
+  // Initialize's job parameters and set-ups, split by theme.
+  void InitializeBadBlockParams();
+  void InitializeScheme();
+  void InitializeJobParams();
+  void InitializeVerifyParams();
+  void InitializeFreePageTables();
+  void InitializeDetection();
+  void InitializeDies();
+  void InitializeSuperBoost();
+  void InitializeExtraIds();
+  bool ParamGet(const char* name, uint32_t* value);
+  void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  // --- Data model, in declaration order -----------------------------------------
+  BadBlockMgr* m_bb_mgr_p;
+  NANDHardwareAPI* m_nand_api_p;
+  uint32_t m_AleStyle;
+  uint32_t m_DevBlocks;
+  uint32_t m_ImgBlocks;
+  uint32_t m_BlkBadMax;
+  uint64_t m_DieAvailStart;
+  uint64_t m_DieImgStart;
+  uint64_t m_DevAvailMax;
+  uint64_t m_DieAvailEnd;
+  uint64_t m_DieImgEnd;
+  uint32_t m_StartBlk;
+  uint64_t m_SBStreamPos;  // all ones after power-up
+  NAND_OTP_Info* m_pOtpInfo;
+  uint32_t m_PagesPerBlk;
+  uint32_t m_MainWords;
+  uint32_t m_SpareWords;
+  uint32_t m_PageWords;
+  uint32_t m_PageBytes;
+  uint32_t m_read_timeout;
+  uint32_t m_BusyTimeout;
+  uint32_t m_WaitStates;
+  uint32_t m_PageErrorBitsAllowed;
+  uint32_t m_PageErrorBitsAllowedSF;
+  uint32_t m_pdwErrorBitsAllowLeftInBlock[kSockets];
+  uint32_t m_ErrorBitsAllowedPerChip;  // 0x0FFFFFFF = no limit
+  uint32_t m_pErrorBitsAllowLeftPerChip[kSockets];
+  uint32_t m_BitErrorCount[4][kSockets];  // [bit errors - 1][socket]
+  PIN_NAME_E m_pinCE;  // the selected die's CE pin
+  PIN_NAME_E m_pinWE;
+  PIN_NAME_E m_pinOE;
+  PIN_NAME_E m_pinALE;
+  PIN_NAME_E m_pinCLE;
+  PIN_NAME_E m_pinSE;
+  const char* m_BBMParamName;  // NULL = "Bad block handling type"
+  uint16_t m_DataCompMask;
+  uint16_t m_ReadyBit;
+  uint8_t m_DataWidth;
+  uint32_t m_BadBlkmarkOffset;  // bus words into the spare area
+  uint16_t m_BBMarkCompMask;
+  uint8_t m_VerifyStep;  // 1, 2, 4 or 10
+  bool m_bUse8BitBadBlockMarking;
+  bool m_bLegacyAdapter;
+  bool m_bCheckBBMarkInDataFile;
+  bool m_bInitialized;  // the scheme was constructed and initialised
+  bool m_bVerifyAfterProg;
+  bool m_bResetBeforeProg;
+  bool m_bResetBeforeRead;
+  bool m_bForceOTPBlankCheck;
+  bool m_bReadRun;
+  bool m_bProgDone;
+  uint8_t* m_PrimaryBadBlockInfo_p;    // per block: bit s = bad on socket s
+  uint8_t* m_SecondaryBadBlockInfo_p;  // the same, read again at power-down
+  Reg16Ptr m_socket_data_reg_p[kSockets];
+  uint32_t m_MarkBadResult;  // 2 = nothing to mark
+  int32_t* m_NewBadCount;    // [socket]
+  uint32_t** m_NewBadList;   // [socket]
+  uint8_t* m_pPageBuf;       // m_PageBytes, 0xFF when idle
+  int32_t m_MarkBadInfo;
+  uint8_t* m_pBBInfoCopy;
+  uint32_t m_DutsOffMask;  // sockets this algorithm switched off
+  NandDieInfo* m_pDieInfo;
+  uint8_t m_FirstOpFlags;  // bit 0 no program yet, bit 1 no verify yet
+  uint32_t m_BBHandlingType;
+  bool m_bFill00InitialBB;
+  uint8_t* m_pPageFreeStatus;               // bit per image page: only 0xFF
+  uint16_t* m_pBlockLastFreeSpaceBgnPage;  // per image block
+  bool m_bSkipFreePages;
+  bool m_bSkipLastFreeSpace;
+  uint32_t m_uSdelayBusyPoll;  // microseconds
+  uint32_t m_BBMarkStyle;      // BBMARK_DEFAULT, BBMARK_PAGECHECK, BBMARK_TABLE
+  uint32_t m_BBDetection;
+  uint8_t* m_pPreProgFlags;
+  bool m_bHardwareECC;
+  bool m_bNoSafetyIDCheck;
+  uint32_t m_ExtraIdCount;
+  uint16_t m_ExtraIds[kMaxExtraIds];  // 0xFFFF = not given
+
+  // Beyond the shared model: the die record built when the tables give
+  // none, and whether the last Initialize ran to its end.
+  NandDieInfo m_OwnDieInfo;
+  bool m_bInitializeDone;
+};

@@ -1,0 +1,42 @@
+// The device family's class: StdNand with the OTP area reached through the
+// family's own commands (or its OTP mode) and the OTP lock as Protect.
+#pragma once
+
+#include <cstdint>
+
+#include "algorithm/StdNand.h"
+
+class StdNand_MT29FOTP : public StdNand {
+ public:
+  StdNand_MT29FOTP(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, StdNandParamsPins* params,
+                   NAND_OTP_Info* otpInfo, NandDieInfo* dieInfo, DEVPARMS_64* parms64, ALGO_TYPE_E algoType,
+                   uint64_t dieAvailStart, uint64_t dieImgStart, uint64_t devAvailMax, uint64_t dieAvailEnd,
+                   uint64_t dieImgEnd, bool use8BitBadBlockMarking);
+  ~StdNand_MT29FOTP() override;
+
+  // The module's algorithm object in a buffer of the service layer's pool;
+  // NULL when the pool could not serve it (no host yet to raise to).
+  static StdNand_MT29FOTP* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups,
+                                     StdNandParamsPins* params, NAND_OTP_Info* otpInfo, NandDieInfo* dieInfo,
+                                     DEVPARMS_64* parms64, ALGO_TYPE_E algoType, uint64_t dieAvailStart,
+                                     uint64_t dieImgStart, uint64_t devAvailMax, uint64_t dieAvailEnd,
+                                     uint64_t dieImgEnd, bool use8BitBadBlockMarking);
+
+  int Protect() override;  // locks the OTP area: 0, or 7
+  int ProgStatusCheck() override;
+  int BlankCheckOTP() override;  // 0, or 3
+  int ProgramOTP(ImagePageInfo& info) override;  // 0, or 6
+  int VerifyOTP(ImagePageInfo& info) override;   // 0, or 11
+  int ReadOTP(ImagePageInfo& info) override;     // ReadOTP(info, false)
+
+  // Added to the table after StdNand's operations.
+  virtual int ReadOTP(ImagePageInfo& info, bool all);
+  virtual void EnterOTPMode();
+  virtual void ExitOTPMode();
+
+  // One command cycle and the address cycles, a row per socket.
+  void CmdAddrLatch(uint8_t cmd, const uint32_t dieBlocks[kSockets], uint16_t page, uint16_t column,
+                    bool skipColumn);
+  // Sockets whose status is not the expected one.
+  uint8_t StatusCheck(bool lock);
+};
