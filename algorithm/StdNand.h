@@ -223,6 +223,24 @@ class StdNand : public FlashAlg64 {
   // Failure address of the page whose program status is still to be
   // collected, else fallback; the page is collected with it.
   uint32_t ProgPendingAddressTake(uint32_t fallback);
+
+  // Bad-block detection, split by style; 0 done, 1 failed.
+  int BadBlockDetect(uint8_t* info, int byteLane);
+  int BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks, bool* readStopped);
+  void BadBlockDetectPageCheck(uint32_t* marks);
+  void BadBlockDetectTable();
+  // A whole page for the scheme's styles; lines[3] name the failing step.
+  int BadBlockPageRead(uint32_t block, uint32_t* dieBlk4, uint32_t page, const char* const lines[3]);
+  // The ID check before a block; false when a failing socket stopped it.
+  bool BadBlockIdCheck(uint32_t block, uint32_t* marks, const char* format);
+  uint16_t BadBlockMarkMaskGet(int byteLane) const;
+  // Read command and address cycles of a mark page at a column.
+  void BadBlockMarkReadCommand(uint32_t* dieBlk4, uint32_t page, uint32_t column);
+  void BadBlockFillZeros(uint32_t block, uint8_t sockets);
+  // True in special flag mode, with the flag the marks are compared against.
+  bool SpecialBBFlagGet(uint16_t* flag);
+  // The sockets taking part (service layer), bits 0-3.
+  static uint16_t ActiveDutsGet();
   void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   // --- Data model, in declaration order -----------------------------------------

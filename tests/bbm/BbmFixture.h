@@ -70,9 +70,7 @@ class BbmFixture : public ::testing::Test {
   sim::SimHost& Host() { return m_world.Host(); }
 
   // Bits 0-3: the sockets the service layer reports active.
-  void ActiveMaskSet(uint16_t mask) {
-    *Reg16Ptr(simmap::FpgaRegAddr(6)) = static_cast<uint16_t>(mask << 12);
-  }
+  void ActiveMaskSet(uint16_t mask) { m_world.Fpga().ActiveMaskSet(static_cast<uint8_t>(mask)); }
 
   // Builds a scheme by its ID through the registry and initialises it; the
   // fixture releases it. NULL when the host refused.

@@ -324,6 +324,7 @@ TEST_F(Framework, ATooLongListIsCutToTheMaximumAndTheSummaryTellsHowManyWereFoun
   ASSERT_TRUE(Host().Run([&] { s->BadBlocksReadNotify(); }));
   EXPECT_EQ(s->Listed(1), kBadMax);
   EXPECT_EQ(s->Found(1), 41u);
+  ActiveMaskSet(0xF);  // the host switched the refused socket off
   Host().RecordsClear();
   s->PostBadBlockInfo();
   const std::vector<std::string> log = Host().EventLog();
