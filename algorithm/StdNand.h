@@ -141,6 +141,9 @@ class StdNand : public FlashAlg64 {
 
   // --- Blank check ----------------------------------------------------------------
   int BlankCheck_Std();
+  // Reads one page and compares every word with all ones: 0 blank or go on,
+  // 3 not ready or the host asked to stop.
+  int BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, uint32_t words);
 
   // --- Erase and bad-block mark writing -------------------------------------------
   int EraseFullDevice();
@@ -284,4 +287,6 @@ class StdNand : public FlashAlg64 {
   // none, and whether the last Initialize ran to its end.
   NandDieInfo m_OwnDieInfo;
   bool m_bInitializeDone;
+  // The last EraseBlock ended on the host's stop answer to its failure report.
+  bool m_bEraseStopAnswer;
 };
