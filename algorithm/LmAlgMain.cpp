@@ -11,6 +11,8 @@
 #include "algorithm/DevDef.h"
 #include "algorithm/LM_Phapi.h"
 #include "algorithm/LmConfigBlock.h"
+#include "algorithm/StdNand_MT29FOTP.h"
+#include "bbm/framework/BadBlockMgr.h"
 
 // ---------------------------------------------------------------------------
 // The two data blocks that travel with the module.
@@ -138,6 +140,7 @@ void ServeDestroy(union SIGNAL* in, ZyrAlgorithm*& alg) {
 void (*const kInitialisers[])() = {
     LM_Phapi::ModuleInit,  // first: everything after may use the service layer
     LmConfigBlockAddrSet,
+    BadBlockMgr::ModuleInit,  // the schemes register in their listed order
 };
 
 }  // namespace
@@ -152,12 +155,10 @@ extern const ose::LoadModule theAlgLoadModule = {
 void LmAlgCreateFnSet(ZyrAlgorithm* (*create)()) { g_create = create; }
 
 ZyrAlgorithm* AlgoCreate() {
-  void* mem = theLM_Phapi.AlignedBufGet(sizeof(FlashAlg64));
-  if (!mem) return nullptr;
-  FlashAlg64* alg = new (mem) FlashAlg64(&devdef::_parms, devdef::_pins, devdef::IntVornSectorGroups, nullptr,
-                                         AlgorithmTypes::ALGO_TYPE_NAND);
-  alg->PoolResidentSet();
-  return alg;
+  StdNand_MT29FOTP* alg = StdNand_MT29FOTP::CreateObj(
+      &devdef::_parms, devdef::_pins, devdef::IntVornSectorGroups, &devdef::alg_params, &devdef::nandotp_info,
+      nullptr, nullptr, AlgorithmTypes::ALGO_TYPE_NAND, 0, 0, 0, 0, 0, false);
+  return alg;  // its ZyrAlgorithm interface, or NULL
 }
 
 void LmAlgInit() {

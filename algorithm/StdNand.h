@@ -179,14 +179,16 @@ class StdNand : public FlashAlg64 {
   static void ModuleStateReset();
 
  protected:
+  // The SE line of one adapter must be on A9; the refusal raises 552.
+  static bool SePinAccepted(const DEVPARMS* parms, const StdNandParamsPins* params);
+  static void SePinRefusalRaise();
+
   // False, after raising "not intialized" (32), while no Initialize has
   // completed; callers return at once then (the raise returns without host).
   bool InitializedCheck(uint16_t line, const char* file);
   // Raises through the host, or prints while no host is known.
   void ErrorRaise(uint32_t code, uint16_t line, const char* file, const char* text);
 
-  // Command cycle through the driver: CLE on, cmd to the gang port, CLE off.
-  void CommandCycle(uint8_t cmd);
   void CePulse();  // CE high, then low
   void PinSet(PIN_NAME_E pin, PIN_LEVEL_E level);
   uint32_t DieCountGet() const;
@@ -260,10 +262,10 @@ class StdNand : public FlashAlg64 {
   uint8_t* m_SecondaryBadBlockInfo_p;  // the same, read again at power-down
   Reg16Ptr m_socket_data_reg_p[kSockets];
   uint32_t m_MarkBadResult;  // 2 = nothing to mark
-  uint32_t* m_NewBadCount;   // [socket]
+  int32_t* m_NewBadCount;    // [socket]
   uint32_t** m_NewBadList;   // [socket]
   uint8_t* m_pPageBuf;       // m_PageBytes, 0xFF when idle
-  uint32_t m_MarkBadInfo;
+  int32_t m_MarkBadInfo;
   uint8_t* m_pBBInfoCopy;
   uint32_t m_DutsOffMask;  // sockets this algorithm switched off
   NandDieInfo* m_pDieInfo;

@@ -122,10 +122,10 @@ int StdNand::BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, ui
   const uint32_t address = DeviceAddrCompute(block, page);
   if (m_devparms_p->read_flags & kReadTwoCommand) {
     if (BlkAddSet(kCmdRead, false, block, dieBlk4, page, m_read_timeout, false) != 0) return kResultNotBlank;
-    CommandCycle(kCmdReadConfirm);
+    m_nand_api_p->CmdWrite(kCmdReadConfirm);
     if (BusyWait(static_cast<int>(m_read_timeout), READ, static_cast<int>(address), true) != 0)
       return kResultNotBlank;
-    CommandCycle(kCmdRead);
+    m_nand_api_p->CmdWrite(kCmdRead);
     cpu::SpinLoop(kReadSettleTurns);
   } else if (BlkAddSet(kCmdRead, true, block, dieBlk4, page, m_read_timeout, false) != 0) {
     return kResultNotBlank;

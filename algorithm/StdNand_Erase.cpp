@@ -141,9 +141,9 @@ int StdNand::EraseBlock(uint32_t block, uint32_t* dieBlk4, uint32_t* /*phys4*/) 
   const uint32_t polls = m_devparms_p->erase_timeout;
   CePulse();
   if (BlkAddSet(kCmdEraseSetup, false, block, dieBlk4, 0, m_read_timeout, true) != 0) return kResultEraseFail;
-  CommandCycle(kCmdEraseConfirm);
+  m_nand_api_p->CmdWrite(kCmdEraseConfirm);
   cpu::SpinLoop(kSettleTurns);
-  CommandCycle(kCmdStatus);
+  m_nand_api_p->CmdWrite(kCmdStatus);
 
   // Fail bit 0, bit 7 and the ready bit are compared: fail clear, bit 7 and
   // ready set. The status command stays in force between the reads.
@@ -185,7 +185,7 @@ void StdNand::WriteNewBadBlocks() {
   const uint32_t progPolls = m_devparms_p->prog_timeout;
   for (int s = 0; s < kSockets; ++s) {
     if (!(active & (1u << s))) continue;
-    for (uint32_t j = 0; j < m_NewBadCount[s]; ++j) {
+    for (int32_t j = 0; j < m_NewBadCount[s]; ++j) {
       const uint32_t b = m_NewBadList[s][j];
       if (b >= m_DevBlocks) {
         ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
@@ -199,14 +199,14 @@ void StdNand::WriteNewBadBlocks() {
       BlockNumTranslate(b, nullptr, dieBlk4, dieIdx4);
       for (uint32_t d = 0; d < DieCountGet(); ++d) {
         if (!CheckDieExist(d, dieIdx4) || !SwitchToDie(d, dieIdx4)) continue;
-        for (uint32_t p = 0; p < m_MarkBadInfo; ++p) {
+        for (uint32_t p = 0; static_cast<int32_t>(p) < m_MarkBadInfo; ++p) {
           bool off[kSockets];
           PinSet(m_pinCE, PIN_HIGH);
           DisableAllDutsExcept(s, off);
           PinSet(m_pinCE, PIN_LOW);
           if (BlkAddSet(kCmdProgramSetup, false, b, dieBlk4, p, progPolls, false) == 0) {
             PageProgramGang(m_pPageBuf, m_PageWords);
-            CommandCycle(kCmdProgramConfirm);
+            m_nand_api_p->CmdWrite(kCmdProgramConfirm);
             cpu::SpinLoop(kSettleTurns);
             BusyWait(static_cast<int>(progPolls), PROGRAM, static_cast<int>(DeviceAddrCompute(b, p)), true);
           }
@@ -246,7 +246,7 @@ void StdNand::FillBadBlock() {
       if (eraseFirst) {
         if (SetDutsState(bad)) {
           BlkAddSet(kCmdEraseSetup, false, b, dieBlk4, 0, m_read_timeout, true);
-          CommandCycle(kCmdEraseConfirm);
+          m_nand_api_p->CmdWrite(kCmdEraseConfirm);
           cpu::SpinLoop(kFillEraseTurns);
           BusyWait(static_cast<int>(m_devparms_p->erase_timeout), ERASE, static_cast<int>(DeviceAddrCompute(b, 0)),
                    false);

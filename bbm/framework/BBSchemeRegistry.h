@@ -34,5 +34,17 @@
 bool BBSchemeQueryAnswer(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer, const char* name, uint32_t id,
                          const char* file, BadBlockMgr::BBSchemeCtrFn ctr);
 
+// The body of a class's static Construct: the object in the pool, built
+// from the thirteen parameter fields in order and a mark offset of 0. NULL
+// when the pool could not serve it.
+template <class Scheme>
+BadBlockMgr* BBSchemeBuild(BadBlockMgr::BB_SCHEME_PARAMS* p) {
+  if (!p) return nullptr;
+  return new (BadBlockMgr::ALIGNED_BUF)
+      Scheme(p->dev_blocks, p->img_blocks, p->pages_per_blk, p->blk_bad_max, p->page_size, p->spare_sz, p->flashapi_p,
+             p->dev_word_bits, p->die_avail_start, p->die_img_start, p->die_avail_end, p->die_img_end,
+             p->dev_avail_max, 0);
+}
+
 // Registers every built scheme in its listed order; the count registered.
 int BBSchemeListRegister();

@@ -238,6 +238,12 @@ class BadBlockMgr {
   // The skip walk of one socket: the first block p >= logical for which
   // p - logical is the number of the socket's listed bad blocks in [start, p].
   uint64_t SkipWalk(int socket, uint32_t logical, uint32_t start) const;
+  // The skip walk for all four sockets into phys; a result past the device
+  // raises 40 on every socket, or only on active ones.
+  void SkipWalkAll(uint32_t logical, uint32_t phys[4], uint32_t start, bool bActiveOnly);
+  // Blocks left when room is kept for the maximum of bad blocks:
+  // min(m_img_blocks, m_dev_blocks - m_blk_bad_max).
+  uint32_t SkipBlocksGet() const;
 
   uint32_t m_dev_blocks;
   uint32_t m_img_blocks;

@@ -1,6 +1,6 @@
-// The algorithm-family interface as the module hands it out before any
-// algorithm provides an operation: what it answers itself and what it
-// refuses with "not supported".
+// The algorithm-family interface before any algorithm provides an
+// operation: what it answers itself and what it refuses with "not
+// supported". A bare FlashAlg64 in the pool stands for the module's object.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,10 +18,18 @@
 
 namespace {
 
+ZyrAlgorithm* BareAlgCreate() {
+  void* mem = theLM_Phapi.AlignedBufGet(sizeof(FlashAlg64));
+  FlashAlg64* alg = new (mem) FlashAlg64(&devdef::_parms, devdef::_pins, devdef::IntVornSectorGroups, nullptr,
+                                         AlgorithmTypes::ALGO_TYPE_NAND);
+  alg->PoolResidentSet();
+  return alg;
+}
+
 struct AlgTest : ::testing::Test {
   AlgTest() {
     LM_Phapi::ModuleInit();
-    m_alg = AlgoCreate();
+    m_alg = BareAlgCreate();
     m_flash = dynamic_cast<FlashAlg64*>(m_alg);
     ose::DebugClear();
   }
