@@ -359,7 +359,7 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
       std::snprintf(text, sizeof text, "obsolete FPGA revision 0x%X", m_fpga_revision);
       dbgprintf("%s", text);
       ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, text);
-      return 0;
+      return 1;  // the raise returned: no host to end the job, so fail it here
     }
     if (v == kVersionAccelBitErr) m_BITERR_REC_p = Reg32Ptr(base + kOffBitErrRec);
   } else if (v == kVersionSb || v == kVersionSbBitErr) {
@@ -372,7 +372,7 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
       std::snprintf(text, sizeof text, "obsolete FPGA revision 0x%X", m_sb_revision);
       dbgprintf("%s", text);
       ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, text);
-      return 0;
+      return 1;  // the raise returned: no host to end the job, so fail it here
     }
     if (v == kVersionSbBitErr) m_BITERR_REC_p = Reg32Ptr(base + kOffBitErrRec);
     m_FPGA_BRAM_p = Reg32Ptr(base + kOffSbBram);
@@ -380,7 +380,7 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
     if ((m_FPGA_BRAM3_p - m_FPGA_BRAM_p) * 4 != kSbPageRamSize / 2) {
       ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__,
                   "assert failed: (DWORD)m_FPGA_BRAM3_p - (DWORD)m_FPGA_BRAM_p == SB_PAGE_RAM_SIZE/2");
-      return 0;
+      return 1;
     }
   }
 

@@ -28,7 +28,9 @@ class NANDHardwareAPI {
   // Destroys the driver and returns its pool buffer.
   void DeleteObj();
   // 1 when api is NULL (nothing done), else 0 once the registers are located,
-  // the build accepted and the per-sector job parameters read.
+  // the build accepted and the per-sector job parameters read. A refused
+  // build raises; should the raise return (the service layer knows no host
+  // yet), the answer is 1 as well.
   int Initialize(FlashProgAPI* api, bool legacy);
 
   // --- capabilities --------------------------------------------------------
