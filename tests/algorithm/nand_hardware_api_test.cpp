@@ -420,8 +420,27 @@ struct PinRow {
   uint16_t route;
 };
 
-TEST_F(DriverTest, InitPinsRoutesTheControlLinesOrRefusesThem) {
-  const uint16_t kRoute = 0xA5FF;
+struct PinTest : DriverTest {
+  static constexpr uint16_t kRoute = 0xA5FF;
+  HostError Pin(const PinRow& r) {
+    Regs().Reg16Set(kPinRoute, kRoute);
+    Regs().Reg32Set(kCtrl, 0xFFFFFFFF);
+    return Raised([&] {
+      m_hw.InitPins(PIN_NAME_E(r.ce), PIN_NAME_E(r.we), PIN_NAME_E(r.oe), PIN_NAME_E(r.ale), PIN_NAME_E(r.cle));
+    });
+  }
+  void ExpectPinned(const PinRow& r) {
+    EXPECT_EQ(m_hw.m_ale_bit, r.aleBit);
+    EXPECT_EQ(m_hw.m_cle_bit, r.cleBit);
+    EXPECT_EQ(m_hw.m_switch_mask[1], r.mask1);
+    EXPECT_EQ(m_hw.m_switch_mask[2], r.mask2);
+    EXPECT_EQ(Regs().Reg32(kSmPin), r.smPin);
+    EXPECT_EQ(Regs().Reg16(kPinRoute), r.route);
+    EXPECT_EQ(Regs().Reg32(kCtrl), ~(r.aleBit | r.cleBit));
+  }
+};
+
+TEST_F(PinTest, InitPinsRoutesTheControlLinesOrRefusesThem) {
   const PinRow rows[] = {
       {"this device's table", 8, 10, 187, 188, 189, nullptr, 0x10000000, 0x20000000, 0x08000000, 0x2, 0x00400000,
        0xA800},
@@ -440,14 +459,10 @@ TEST_F(DriverTest, InitPinsRoutesTheControlLinesOrRefusesThem) {
   Init();
   for (const PinRow& r : rows) {
     SCOPED_TRACE(r.what);
-    Regs().Reg16Set(kPinRoute, kRoute);
-    Regs().Reg32Set(kCtrl, 0xFFFFFFFF);
     Regs().Reg32Set(kSmPin, 0x12345678);
     m_hw.m_switch_mask[1] = m_hw.m_switch_mask[2] = 0xDEAD;
     Host().RecordsClear();
-    HostError e = Raised([&] {
-      m_hw.InitPins(PIN_NAME_E(r.ce), PIN_NAME_E(r.we), PIN_NAME_E(r.oe), PIN_NAME_E(r.ale), PIN_NAME_E(r.cle));
-    });
+    HostError e = Pin(r);
     char busPins[64];
     std::snprintf(busPins, sizeof busPins, "NandBusPinsSet(16,%u,%u,%u,%u)", r.we, r.oe, r.ale, r.cle);
     std::vector<std::string> calls{busPins};
@@ -458,13 +473,7 @@ TEST_F(DriverTest, InitPinsRoutesTheControlLinesOrRefusesThem) {
       continue;
     }
     EXPECT_EQ(e.Code(), 0u) << e.what();
-    EXPECT_EQ(m_hw.m_ale_bit, r.aleBit);
-    EXPECT_EQ(m_hw.m_cle_bit, r.cleBit);
-    EXPECT_EQ(m_hw.m_switch_mask[1], r.mask1);
-    EXPECT_EQ(m_hw.m_switch_mask[2], r.mask2);
-    EXPECT_EQ(Regs().Reg32(kSmPin), r.smPin);
-    EXPECT_EQ(Regs().Reg16(kPinRoute), r.route);
-    EXPECT_EQ(Regs().Reg32(kCtrl), ~(r.aleBit | r.cleBit));
+    ExpectPinned(r);
     EXPECT_EQ(m_hw.m_pin_ce, r.ce);
     EXPECT_EQ(m_hw.m_pin_oe, r.oe);
     auto mode = [](uint32_t pin, int m, int level) {
@@ -495,7 +504,7 @@ TEST_F(DriverTest, InitPinsForThisDeviceMakesExactlyTheseBusCycles) {
 
 // With the sequencer, ALE and CLE take its own lines and tell its pin
 // register about them; the address lines alone are no longer enough.
-TEST_F(DriverTest, InitPinsWithTheSequencerUsesItsOwnAleAndCleLines) {
+TEST_F(PinTest, InitPinsWithTheSequencerUsesItsOwnAleAndCleLines) {
   const PinRow rows[] = {
       {"this device's table", 8, 10, 187, 188, 189, nullptr, 0x10000000, 0x20000000, 0x38000000, 0x2, 0x0E400000,
        0xA800},
@@ -511,23 +520,13 @@ TEST_F(DriverTest, InitPinsWithTheSequencerUsesItsOwnAleAndCleLines) {
   m_hw.m_bSpeedUp = true;
   for (const PinRow& r : rows) {
     SCOPED_TRACE(r.what);
-    Regs().Reg16Set(kPinRoute, 0xA5FF);
-    Regs().Reg32Set(kCtrl, 0xFFFFFFFF);
-    HostError e = Raised([&] {
-      m_hw.InitPins(PIN_NAME_E(r.ce), PIN_NAME_E(r.we), PIN_NAME_E(r.oe), PIN_NAME_E(r.ale), PIN_NAME_E(r.cle));
-    });
+    HostError e = Pin(r);
     if (r.error) {
       ExpectRaisedHere(e, ERR_NOT_SUPPORTED, r.error);
       continue;
     }
     EXPECT_EQ(e.Code(), 0u) << e.what();
-    EXPECT_EQ(m_hw.m_ale_bit, r.aleBit);
-    EXPECT_EQ(m_hw.m_cle_bit, r.cleBit);
-    EXPECT_EQ(m_hw.m_switch_mask[1], r.mask1);
-    EXPECT_EQ(m_hw.m_switch_mask[2], r.mask2);
-    EXPECT_EQ(Regs().Reg32(kSmPin), r.smPin);
-    EXPECT_EQ(Regs().Reg16(kPinRoute), r.route);
-    EXPECT_EQ(Regs().Reg32(kCtrl), ~(r.aleBit | r.cleBit));
+    ExpectPinned(r);
   }
   m_hw.m_bSpeedUp = false;
 }
