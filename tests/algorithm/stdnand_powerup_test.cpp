@@ -334,6 +334,35 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"extra bytes not asked for", 0, 3, 0x11, 0, 0, 1, {}}),
     [](const ::testing::TestParamInfo<IdCase>& i) { return std::to_string(i.index); });
 
+TEST_F(PowerUpTest, IdCheckStopsAtTheFirstDieThatFails) {
+  // Two dies of 16 blocks behind the same CE pin.
+  NandDieInfo dies[2] = {{0xAC, static_cast<PIN_NAME_E>(8), 0, 15, {0, 0, 0, 0}},
+                         {0xAC, static_cast<PIN_NAME_E>(8), 16, 31, {0, 0, 0, 0}}};
+  struct Row {
+    uint16_t die0, die1;
+    int result;
+    std::vector<std::string> failures;
+  };
+  const Row rows[] = {{0xAC, 0xAC, 1, {}},
+                      {0xAC, 0xBB, 0, {"FailureReport(0,0xF,0x00000001,187)"}},
+                      {0xBB, 0xCC, 0, {"FailureReport(0,0xF,0x00000001,187)"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.die0 << " " << r.die1);
+    dies[0].id_dev = 0xAC;
+    dies[1].id_dev = 0xAC;
+    Make(sim::SimWorldConfig(), [](DEVPARMS& p, StdNandParamsPins&) { p.algo_flags = p.algo_flags | 0x100; }, dies);
+    ASSERT_EQ(InitPowerUp().Code(), 0u);
+    dies[0].id_dev = r.die0;
+    dies[1].id_dev = r.die1;
+    Host().FailureAnswerSet(0);
+    Host().RecordsClear();
+    int result = -1;
+    ASSERT_TRUE(Host().Run([&] { result = Alg().IDCheck(); }));
+    EXPECT_EQ(result, r.result);
+    EXPECT_EQ(Failures(), r.failures);
+  }
+}
+
 TEST_F(PowerUpTest, TheIdLoopOfThePowerUpNamesTheFailingSocketsAndTheSafetyCheckCanBeClosed) {
   struct Row {
     bool closed;
