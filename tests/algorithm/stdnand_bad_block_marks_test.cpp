@@ -22,11 +22,7 @@ constexpr uint32_t kSkip = 0x1;
 
 sim::SimWorldConfig Config(uint32_t scheme, uint64_t eraseNs = 700000) {
   sim::SimWorldConfig c;
-  for (int s = 0; s < sim::SimWorldConfig::kSockets; ++s) {
-    simnand::NandConfig d;
-    d.qwBlockEraseNs = eraseNs;
-    c.Device(s, d);
-  }
+  for (simnand::NandConfig& d : c.aDevice) d.qwBlockEraseNs = eraseNs;
   return c.Param("Bad block handling type", scheme).FactoryBad(2, {7}).FactoryBad(0, {9}).FactoryBad(3, {9});
 }
 

@@ -29,11 +29,7 @@ constexpr uint16_t kStatusExpected = 0xC0;   // ready and bit 7 set, fail clear
 // Devices whose erase also wipes a factory mark, as real devices do.
 sim::SimWorldConfig Config(uint32_t scheme) {
   sim::SimWorldConfig c;
-  for (int s = 0; s < sim::SimWorldConfig::kSockets; ++s) {
-    simnand::NandConfig d;
-    d.bEraseKeepsFactoryMarks = false;
-    c.Device(s, d);
-  }
+  for (simnand::NandConfig& d : c.aDevice) d.bEraseKeepsFactoryMarks = false;
   return c.Param("Bad block handling type", scheme);
 }
 
