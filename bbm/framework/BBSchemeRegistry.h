@@ -35,8 +35,7 @@ bool BBSchemeQueryAnswer(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer, co
                          const char* file, BadBlockMgr::BBSchemeCtrFn ctr);
 
 // The body of a class's static Construct: the object in the pool, built
-// from the thirteen parameter fields in order and a mark offset of 0. NULL
-// when the pool could not serve it.
+// from the thirteen parameter fields in order and a mark offset of 0.
 template <class Scheme>
 BadBlockMgr* BBSchemeBuild(BadBlockMgr::BB_SCHEME_PARAMS* p) {
   if (!p) return nullptr;

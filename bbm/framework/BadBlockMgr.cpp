@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "algorithm/LM_Phapi.h"
 #include "platform/ose.h"
@@ -85,8 +86,12 @@ BadBlockMgr::~BadBlockMgr() {
   dbgprintf("BadBlockMgr: dtor\n");
 }
 
-void* BadBlockMgr::operator new(size_t size, ALIGNED_BUF_E) noexcept {
-  return theLM_Phapi.AlignedBufGet(static_cast<uint32_t>(size));
+void* BadBlockMgr::operator new(size_t size, ALIGNED_BUF_E) {
+  void* p = theLM_Phapi.AlignedBufGet(static_cast<uint32_t>(size));
+  // Only without a host does the pool answer NULL; a constructor must not
+  // run on it.
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 void BadBlockMgr::operator delete(void* p, ALIGNED_BUF_E) noexcept { theLM_Phapi.AlignedBufFree(p); }

@@ -101,9 +101,10 @@ class BadBlockMgr {
   BadBlockMgr(const BadBlockMgr&) = delete;
   BadBlockMgr& operator=(const BadBlockMgr&) = delete;
 
-  // Memory from the service layer's pool. NULL (no host to raise the pool
-  // error through) skips the constructor.
-  static void* operator new(size_t size, ALIGNED_BUF_E tag) noexcept;
+  // Memory from the service layer's pool; a full pool raises through the
+  // host. Without a host to raise through it throws std::bad_alloc, which
+  // nothing catches.
+  static void* operator new(size_t size, ALIGNED_BUF_E tag);
   // Returns the buffer when a constructor raises.
   static void operator delete(void* p, ALIGNED_BUF_E tag) noexcept;
   // Only for the deleting destructor; release objects with DeleteObj.

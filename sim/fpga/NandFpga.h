@@ -33,6 +33,8 @@
 //   legacy wiring (NAND-mode bit 8) CLE is bit 4, ALE bit 5, and bits 0-3 are
 //   the CE lines of sockets 0-3 (1 = inactive); otherwise every device's CE#
 //   follows the host's CE pin. CLE and ALE are sampled at each cycle.
+//   NAND-mode bit 4, which the service layer sets with bit 8 for legacy
+//   adapters, is kept but switches nothing.
 // - The single port reads the socket the host selected; when that socket is
 //   inactive or empty it answers 0x00 and strobes nothing. Writing it, or a
 //   read-only register (version, read data), is a bus fault.

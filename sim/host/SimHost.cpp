@@ -72,6 +72,12 @@ bool SimHost::Run(const std::function<void()>& op) {
   }
 }
 
+int SimHost::OperationRun(const std::function<int()>& op) {
+  int result = kRaised;
+  Run([&] { result = op(); });
+  return result;
+}
+
 std::vector<HostError> SimHost::RaisedErrors() const {
   std::lock_guard<std::mutex> lk(m_m);
   return m_raised;
@@ -410,7 +416,6 @@ ImagePageInfo SimHost::WindowInfo(uint8_t* data, uint32_t first, uint32_t count)
 }
 
 int SimHost::WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo info) {
-  int result = kRaised;
   switch (op) {
     case ImageOperation::kProgram: CurrentOperationSet(HOST_OP_PROGRAM); break;
     case ImageOperation::kVerify: CurrentOperationSet(HOST_OP_VERIFY); break;
@@ -418,13 +423,14 @@ int SimHost::WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo inf
     case ImageOperation::kRead: CurrentOperationSet(0); break;
   }
   ImagePageInfo given = info;
-  Run([&] {
+  int result = OperationRun([&] {
     switch (op) {
-      case ImageOperation::kProgram: result = alg.Program(info); break;
+      case ImageOperation::kProgram: return alg.Program(info);
       case ImageOperation::kVerify:
-      case ImageOperation::kVerifyRead: result = alg.Verify(info); break;
-      case ImageOperation::kRead: result = alg.Read(info); break;
+      case ImageOperation::kVerifyRead: return alg.Verify(info);
+      case ImageOperation::kRead: break;
     }
+    return alg.Read(info);
   });
   CurrentOperationSet(0);
   m_vWindowCalls.push_back({op, given, result});

@@ -11,7 +11,8 @@
 // - Sockets 1-4 as the host numbers them; socket index s (FPGA order) is
 //   host socket 4 - s. The active socket states make the FPGA's socket
 //   register. An empty socket is never active; a socket named in a failure
-//   report is switched off and stays off until the next JobBegin.
+//   report is switched off and stays off until the next JobBegin, whatever
+//   the answer (FailureAnswersSet: one answer per report, then the default).
 // - Supplies: levels are pending until a call with apply 1 switches them
 //   all. The devices are powered while supplies 1 and 3 are on (nonzero);
 //   supply 2 plays no part for this device. Power-off clears a device's
@@ -112,6 +113,9 @@ class SimHost : public FlashProgAPI {
   // does: a raised error ends it and is recorded instead of escaping. True
   // when the operation ran to its end.
   bool Run(const std::function<void()>& op);
+  // The same for an operation with a result: the result, or kRaised when an
+  // error ended it.
+  int OperationRun(const std::function<int()>& op);
   // The error that ended the last Run, if one did.
   const std::optional<HostError>& LastError() const { return m_lastError; }
   // Every error raised through ExceptionThrow, in order.

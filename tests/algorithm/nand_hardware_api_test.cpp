@@ -12,9 +12,13 @@
 
 #include "algorithm/LM_Phapi.h"
 #include "platform/bus.h"
+#include "platform/clock.h"
 #include "platform/ose.h"
 #include "sim/SimWorld.h"
 #include "sim/board/AddressMap.h"
+#include "sim/fpga/FpgaBuild.h"
+#include "sim/nand/NandFaults.h"
+#include "tests/support/NandViolationGuard.h"
 
 namespace {
 
@@ -94,6 +98,7 @@ class GangBus : public bus::BusInterface {
 struct DriverTest : ::testing::Test {
   explicit DriverTest(Board::Type type = Board::Type::kFpgaOnCs3) : m_world(type), m_bus(m_world.BoardGet()) {
     LM_Phapi::ModuleInit();
+    m_world.BoardGet().FpgaHandlerSet(nullptr);  // the plain register file
     m_old = bus::Install(&m_bus);
     Host().Run([&] { theLM_Phapi.LMRegisterAPI(&Host()); });
     VersionSet(0x0008);
@@ -268,60 +273,69 @@ struct VersionRow {
   bool speedUp;
 };
 
+const VersionRow kVersionRows[] = {
+    {"version 7", 0x00000007, ERR_ALG, "wrong FPGA version",
+     {"FPGA version (0x7; revision 0)\n",
+      "I expect to see a standard FPGA version 8 or higher, but this is version 0x7\n"},
+     0x7, 0, 0, false},
+    {"version 0", 0x00000000, ERR_ALG, "wrong FPGA version",
+     {"FPGA version (0x0; revision 0)\n",
+      "I expect to see a standard FPGA version 8 or higher, but this is version 0x0\n"},
+     0x0, 0, 0, false},
+    {"version 8", 0x00000008, 0, nullptr, {"FPGA version (0x8; revision 0)\n", "Using standard FPGA (0x8)\n"},
+     0x8, 0, 0, false},
+    {"version 0x0FFF with revision bits and bits 16-23", 0x07AB0FFF, 0, nullptr,
+     {"FPGA version (0xFFF; revision 7)\n", "Using standard FPGA (0xFFF)\n"}, 0xFFF, 7, 0, false},
+    {"version 0x2000: standard without a line", 0x00002000, 0, nullptr, {"FPGA version (0x2000; revision 0)\n"},
+     0x2000, 0, 0, false},
+    {"16-bit TSOP build", 0x0000F019, 0, nullptr,
+     {"FPGA version (0xF019; revision 0)\n", "Using Nandx16 TSOP FPGA (0xF019)\n"}, 0xF019, 0, 0, false},
+    {"accelerated revision 2", 0x0200F110, ERR_ASSERT, "obsolete FPGA revision 0x2",
+     {"FPGA version (0xF110; revision 2)\n", "Using Nand accelerated FPGA (0xF110; revision 2)\n"}, 0xF110, 2, 0,
+     true},
+    {"accelerated 0xF111 revision 0", 0x0000F111, ERR_ASSERT, "obsolete FPGA revision 0x0",
+     {"FPGA version (0xF111; revision 0)\n", "Using Nand accelerated FPGA (0xF111; revision 0)\n"}, 0xF111, 0, 0,
+     true},
+    {"super-boost revision 1", 0x0100F112, ERR_ASSERT, "obsolete FPGA revision 0x1",
+     {"FPGA version (0xF112; revision 1)\n", "Using Nand-SB FPGA (0xF112; revision 1)\n"}, 0xF112, 0, 1, true},
+};
+
+// Initialises a fresh driver on whatever build the world shows and checks
+// the outcome the row expects.
+void BuildCheck(const VersionRow& r, sim::SimWorld& world) {
+  SCOPED_TRACE(r.what);
+  Board& b = world.BoardGet();
+  sim::SimHost& host = world.Host();
+  b.MemCtlSet(simmap::kMemCtlOR3, (b.MemCtlGet(simmap::kMemCtlOR3) & ~0xF0u) | (2u << 4));
+  host.RecordsClear();
+  ose::DebugClear();
+  NANDHardwareAPI hw;
+  int result = -1;
+  bool ran = host.Run([&] { result = hw.Initialize(&host, false); });
+  if (r.code) {
+    ASSERT_FALSE(ran);
+    ExpectRaisedHere(*host.LastError(), r.code, r.text);
+  } else {
+    EXPECT_TRUE(ran) << host.LastError()->what();
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_EQ(host.EventLog(), r.log);
+  EXPECT_EQ(hw.m_fpga_version, r.version);
+  EXPECT_EQ(hw.m_fpga_revision, r.revision);
+  EXPECT_EQ(hw.m_sb_revision, r.sbRevision);
+  EXPECT_EQ(hw.SpeedUpInstalled(), r.speedUp);
+  std::string dbg = ose::DebugText();
+  EXPECT_EQ(dbg.rfind(r.log[0], 0), 0u) << dbg;
+  if (r.code == ERR_ASSERT) { EXPECT_NE(dbg.find(r.text), std::string::npos) << dbg; }
+  // Accepted builds get the wait states found at start-up back.
+  EXPECT_EQ(b.MemCtlGet(simmap::kMemCtlOR3) & 0xF0u, (r.code ? 2u : uint32_t{Board::kDefaultWaitStates}) << 4);
+  hw.m_bSpeedUp = false;  // the sequencer's reset is not this test's business
+}
+
 TEST_F(DriverTest, TheVersionRegisterDecidesTheBuildAndRefusesUnusableOnes) {
-  const VersionRow rows[] = {
-      {"version 7", 0x00000007, ERR_ALG, "wrong FPGA version",
-       {"FPGA version (0x7; revision 0)\n",
-        "I expect to see a standard FPGA version 8 or higher, but this is version 0x7\n"},
-       0x7, 0, 0, false},
-      {"version 0", 0x00000000, ERR_ALG, "wrong FPGA version",
-       {"FPGA version (0x0; revision 0)\n",
-        "I expect to see a standard FPGA version 8 or higher, but this is version 0x0\n"},
-       0x0, 0, 0, false},
-      {"version 8", 0x00000008, 0, nullptr, {"FPGA version (0x8; revision 0)\n", "Using standard FPGA (0x8)\n"},
-       0x8, 0, 0, false},
-      {"version 0x0FFF with revision bits and bits 16-23", 0x07AB0FFF, 0, nullptr,
-       {"FPGA version (0xFFF; revision 7)\n", "Using standard FPGA (0xFFF)\n"}, 0xFFF, 7, 0, false},
-      {"version 0x2000: standard without a line", 0x00002000, 0, nullptr, {"FPGA version (0x2000; revision 0)\n"},
-       0x2000, 0, 0, false},
-      {"16-bit TSOP build", 0x0000F019, 0, nullptr,
-       {"FPGA version (0xF019; revision 0)\n", "Using Nandx16 TSOP FPGA (0xF019)\n"}, 0xF019, 0, 0, false},
-      {"accelerated revision 2", 0x0200F110, ERR_ASSERT, "obsolete FPGA revision 0x2",
-       {"FPGA version (0xF110; revision 2)\n", "Using Nand accelerated FPGA (0xF110; revision 2)\n"}, 0xF110, 2, 0,
-       true},
-      {"accelerated 0xF111 revision 0", 0x0000F111, ERR_ASSERT, "obsolete FPGA revision 0x0",
-       {"FPGA version (0xF111; revision 0)\n", "Using Nand accelerated FPGA (0xF111; revision 0)\n"}, 0xF111, 0, 0,
-       true},
-      {"super-boost revision 1", 0x0100F112, ERR_ASSERT, "obsolete FPGA revision 0x1",
-       {"FPGA version (0xF112; revision 1)\n", "Using Nand-SB FPGA (0xF112; revision 1)\n"}, 0xF112, 0, 1, true},
-  };
-  Board& b = m_world.BoardGet();
-  for (const VersionRow& r : rows) {
-    SCOPED_TRACE(r.what);
+  for (const VersionRow& r : kVersionRows) {
     VersionSet(r.reg);
-    b.MemCtlSet(simmap::kMemCtlOR3, (b.MemCtlGet(simmap::kMemCtlOR3) & ~0xF0u) | (2u << 4));
-    Host().RecordsClear();
-    ose::DebugClear();
-    NANDHardwareAPI hw;
-    int result = -1;
-    HostError e = Raised([&] { result = hw.Initialize(&Host(), false); });
-    if (r.code) {
-      ExpectRaisedHere(e, r.code, r.text);
-    } else {
-      EXPECT_EQ(e.Code(), 0u) << e.what();
-      EXPECT_EQ(result, 0);
-    }
-    EXPECT_EQ(Host().EventLog(), r.log);
-    EXPECT_EQ(hw.m_fpga_version, r.version);
-    EXPECT_EQ(hw.m_fpga_revision, r.revision);
-    EXPECT_EQ(hw.m_sb_revision, r.sbRevision);
-    EXPECT_EQ(hw.SpeedUpInstalled(), r.speedUp);
-    std::string dbg = ose::DebugText();
-    EXPECT_EQ(dbg.rfind(r.log[0], 0), 0u) << dbg;
-    if (r.code == ERR_ASSERT) { EXPECT_NE(dbg.find(r.text), std::string::npos) << dbg; }
-    // Accepted builds get the wait states found at start-up back.
-    EXPECT_EQ(b.MemCtlGet(simmap::kMemCtlOR3) & 0xF0u, (r.code ? 2u : uint32_t{Board::kDefaultWaitStates}) << 4);
-    hw.m_bSpeedUp = false;  // the sequencer's reset is not this test's business
+    BuildCheck(r, m_world);
   }
 }
 
@@ -919,6 +933,197 @@ TEST_F(DriverTest, ExceptionThrowForwardsToTheHost) {
   EXPECT_EQ(e.Line(), 1234);
   EXPECT_EQ(e.File(), "file.cpp");
   EXPECT_EQ(e.Text(), "text");
+}
+
+// --- through the FPGA model and four devices ----------------------------------------
+
+using simnand::NandFaults;
+
+constexpr uint32_t kPage = 2112;
+
+// A four-socket world on the FPGA model: the driver initialised and pinned
+// for this device, supplies on, CE low, every device reset.
+struct DriverWorldTest : ::testing::Test {
+  explicit DriverWorldTest(const sim::SimWorldConfig& config = sim::SimWorldConfig(), bool legacy = false)
+      : m_world(config) {
+    for (int s = 0; s < 4; ++s)
+      if (m_world.Device(s)) m_guard.Watch(*m_world.Device(s));
+    LM_Phapi::ModuleInit();
+    sim::SimHost& h = m_world.Host();
+    EXPECT_TRUE(h.Run([&] {
+      theLM_Phapi.LMRegisterAPI(&h);
+      ASSERT_EQ(m_hw.Initialize(&h, legacy), 0);
+      if (legacy)
+        m_hw.InitPins(PIN_NAME_E(8), PIN_NAME_E(166), PIN_NAME_E(167), PIN_NAME_E(165), PIN_NAME_E(164));
+      else
+        m_hw.InitPins(PIN_NAME_E(8), PIN_NAME_E(10), PIN_NAME_E(187), PIN_NAME_E(188), PIN_NAME_E(189));
+      h.Supply1Set(180, 0);
+      h.Supply3Set(175, 1);
+      m_hw.PinSet(PIN_NAME_E(8), PIN_LOW);
+      m_hw.CmdWrite(0xFF);
+    }));
+    vclock::AdvanceNs(2000000);
+  }
+
+  // The five address cycles of (block, page) for every socket, socket s at
+  // page + s when spread.
+  void Address(uint32_t block, uint32_t page, bool spread) {
+    uint16_t cycles[5][4];
+    for (int s = 0; s < 4; ++s) {
+      uint32_t row = (block << 6) | (page + (spread ? s : 0));
+      const uint16_t bytes[5] = {0, 0, uint16_t(row & 0xFF), uint16_t((row >> 8) & 0xFF),
+                                 uint16_t((row >> 16) & 0xFF)};
+      for (int c = 0; c < 5; ++c) cycles[c][s] = bytes[c];
+    }
+    for (const auto& c : cycles) m_hw.AddrWriteSet(c);
+  }
+  void Program(uint32_t block, uint32_t page, const uint8_t* data, bool spread = false) {
+    m_hw.CmdWrite(0x80);
+    Address(block, page, spread);
+    m_hw.DataWriteBuff8(data, kPage);
+    m_hw.CmdWrite(0x10);
+    vclock::AdvanceNs(1000000);
+  }
+  void ReadStart(uint32_t block, uint32_t page, bool spread = false) {
+    m_hw.CmdWrite(0x00);
+    Address(block, page, spread);
+    m_hw.CmdWrite(0x30);
+    vclock::AdvanceNs(1000000);
+  }
+  static std::vector<uint8_t> Pattern(uint32_t seed) {
+    std::vector<uint8_t> v(kPage);
+    for (uint32_t i = 0; i < kPage; ++i) v[i] = static_cast<uint8_t>((i * 131 + seed * 17 + (i >> 8)) & 0xFF);
+    return v;
+  }
+
+  NandViolationGuard m_guard;
+  sim::SimWorld m_world;
+  NANDHardwareAPI m_hw;
+};
+
+TEST_F(DriverWorldTest, TheVersionTableHoldsForTheBuildsTheFpgaModelCarries) {
+  for (const VersionRow& r : kVersionRows) {
+    m_world.Fpga().BuildSet(sim::FpgaBuild{static_cast<uint16_t>(r.reg & 0xFFFF), static_cast<uint8_t>(r.reg >> 24)});
+    BuildCheck(r, m_world);
+  }
+}
+
+// The aligned and the byte-wise write paths must leave the same bytes in the
+// devices, and AddrWriteSet must give each socket its own row.
+TEST_F(DriverWorldTest, APageWrittenOnEitherPathReadsBackOnEverySocket) {
+  const std::vector<uint8_t> data = Pattern(1);
+  std::vector<uint8_t> odd(kPage + 1);
+  std::memcpy(odd.data() + 1, data.data(), kPage);
+  ASSERT_TRUE(m_world.Host().Run([&] {
+    Program(7, 0, data.data(), true);     // socket s at page s, aligned
+    Program(7, 10, odd.data() + 1, true);  // socket s at page 10 + s, byte by byte
+  }));
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(m_world.Device(s)->PageGet(7, s), data);
+    EXPECT_EQ(m_world.Device(s)->PageGet(7, 10 + s), data);
+    EXPECT_EQ(m_world.Device(s)->ProgramCountGet(7, 0), s == 0 ? 1u : 0u);
+  }
+  uint16_t mismatch = 0xFFFF;
+  ASSERT_TRUE(m_world.Host().Run([&] {
+    ReadStart(7, 10, true);
+    mismatch = m_hw.DataCompareBuff8(data.data(), kPage);
+  }));
+  EXPECT_EQ(mismatch, 0);
+  // Another page's data differs on every socket.
+  const std::vector<uint8_t> other = Pattern(2);
+  ASSERT_TRUE(m_world.Host().Run([&] {
+    ReadStart(7, 0, true);
+    mismatch = m_hw.DataCompareBuff8(other.data(), kPage);
+  }));
+  EXPECT_EQ(mismatch, 0x0F);
+}
+
+TEST_F(DriverWorldTest, AddrWriteSetReachesEachSocketWithItsOwnByte) {
+  uint16_t mismatch = 0;
+  ASSERT_TRUE(m_world.Host().Run([&] {
+    m_hw.CmdWrite(0x90);
+    const uint16_t addr[4] = {0x00, 0x20, 0x00, 0x20};  // 0x20 answers no ID
+    m_hw.AddrWriteSet(addr);
+    const uint8_t id[2] = {0x2C, 0xAC};
+    mismatch = m_hw.DataCompareBuff8(id, 2);
+  }));
+  EXPECT_EQ(mismatch, 0x0A);
+}
+
+sim::SimWorldConfig FlippedSocket1() {
+  sim::SimWorldConfig c;
+  auto flip = [](uint32_t byte, uint8_t mask) {
+    NandFaults::Fault f;
+    f.eKind = NandFaults::Kind::kBitFlip;
+    f.lBlock = 3, f.lPage = 5, f.dwByte = byte, f.ucMask = mask;
+    return f;
+  };
+  c.Fault(1, flip(3, 0x01)).Fault(1, flip(9, 0x06)).Fault(1, flip(12, 0x01)).Fault(1, flip(2000, 0x80));
+  c.Fault(2, flip(100, 0x01));
+  return c;
+}
+
+struct DriverFlipTest : DriverWorldTest {
+  DriverFlipTest() : DriverWorldTest(FlippedSocket1()) {}
+};
+
+TEST_F(DriverFlipTest, TheCountingCompareFindsWhereASocketsBudgetRanOut) {
+  const std::vector<uint8_t> data = Pattern(3);
+  ASSERT_TRUE(m_world.Host().Run([&] { Program(3, 5, data.data()); }));
+  struct Row {
+    int maxBits;
+    uint16_t result;
+    uint32_t first4[4];
+  };
+  const Row rows[] = {
+      {2, 0x2, {kUntouched, 9 | (3u << 24), kUntouched, kUntouched}},
+      {0, 0x6, {kUntouched, 3 | (1u << 24), 100 | (1u << 24), kUntouched}},
+      {3, 0x2, {kUntouched, 12 | (4u << 24), kUntouched, kUntouched}},
+      {5, 0x0, {kUntouched, kUntouched, kUntouched, kUntouched}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.maxBits);
+    uint32_t first4[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+    uint16_t got = 0xFFFF, plain = 0xFFFF;
+    ASSERT_TRUE(m_world.Host().Run([&] {
+      ReadStart(3, 5);
+      got = m_hw.DataCompareBuff8(data.data(), kPage, r.maxBits, first4);
+      ReadStart(3, 5);
+      plain = m_hw.DataCompareBuff8(data.data(), kPage);
+    }));
+    EXPECT_EQ(got, r.result);
+    EXPECT_EQ(plain, 0x6);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(first4[s], r.first4[s]) << "socket " << s;
+  }
+}
+
+struct LegacyWorldTest : DriverWorldTest {
+  LegacyWorldTest() : DriverWorldTest(sim::SimWorldConfig(), true) {}
+};
+
+TEST_F(LegacyWorldTest, LegacyCeReachesOnlyTheActiveSockets) {
+  sim::SimHost& h = m_world.Host();
+  ASSERT_TRUE(h.Run([&] {
+    m_hw.PinSet(PIN_NAME_E(8), PIN_HIGH);
+    // Host sockets 3 and 1 are socket indexes 1 and 3.
+    h.SocketStateSet(SKT_DISABLED, 3);
+    h.SocketStateSet(SKT_DISABLED, 1);
+  }));
+  for (int s = 0; s < 4; ++s) EXPECT_TRUE(m_world.Device(s)->CeHighGet()) << s;
+  ASSERT_TRUE(h.Run([&] { m_hw.PinSet(PIN_NAME_E(8), PIN_LOW); }));
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(m_world.Device(s)->CeHighGet(), s == 1 || s == 3) << s;
+  // Legacy CLE and ALE drive the devices: a page goes in and reads back.
+  const std::vector<uint8_t> data = Pattern(4);
+  uint16_t mismatch = 0xFFFF;
+  ASSERT_TRUE(h.Run([&] {
+    Program(1, 1, data.data());
+    ReadStart(1, 1);
+    mismatch = m_hw.DataCompareBuff8(data.data(), kPage);
+  }));
+  EXPECT_EQ(mismatch, 0);
+  EXPECT_EQ(m_world.Device(0)->PageGet(1, 1), data);
+  EXPECT_EQ(m_world.Device(1)->ProgramCountGet(1, 1), 0u);
 }
 
 }  // namespace
