@@ -11,8 +11,6 @@
 #include "tests/algorithm/KnobScheme.h"
 #include "tests/algorithm/StdNandJob.h"
 
-// Disabled until the power-up, reset and busy-wait operations land: every
-// case starts with a power-up.
 namespace {
 
 using testjob::KnobScheme;
@@ -70,7 +68,7 @@ const FullRow kFull[] = {
 
 class FullEraseTest : public ::testing::TestWithParam<FullRow> {};
 
-TEST_P(FullEraseTest, DISABLED_ErasesTheRangeAndBadBlocksOnlyWithoutAScheme) {
+TEST_P(FullEraseTest, ErasesTheRangeAndBadBlocksOnlyWithoutAScheme) {
   const FullRow& row = GetParam();
   StdNandJob job(Config(row.scheme).FactoryBad(2, {7}));
   ASSERT_TRUE(job.Start());
@@ -127,7 +125,7 @@ const FailRow kFail[] = {
 
 class EraseFailTest : public ::testing::TestWithParam<FailRow> {};
 
-TEST_P(EraseFailTest, DISABLED_IsReportedOncePerSocketAndOnlyAStopEndsThePass) {
+TEST_P(EraseFailTest, IsReportedOncePerSocketAndOnlyAStopEndsThePass) {
   const FailRow& row = GetParam();
   StdNandJob job(Config(kSkip).FactoryBad(2, {7}).Fault(row.socket, EraseFail(row.block)));
   ASSERT_TRUE(job.Start());
@@ -167,7 +165,7 @@ struct SchemeEraseRow {
 
 class SchemeEraseTest : public ::testing::TestWithParam<SchemeEraseRow> {};
 
-TEST_P(SchemeEraseTest, DISABLED_ErasesOnlyThePhysicalBlocksTheSchemeMapsTo) {
+TEST_P(SchemeEraseTest, ErasesOnlyThePhysicalBlocksTheSchemeMapsTo) {
   testjob::DevParmsGuard parms;
   const SchemeEraseRow& row = GetParam();
   if (row.deviceFlag) devdef::_parms.algo_flags = devdef::_parms.algo_flags | 0x1;
@@ -197,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SchemeEraseTest,
 
 // ---------------------------------------------------------------------------
 
-TEST(EraseTest, DISABLED_AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
+TEST(EraseTest, AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
   for (bool throughScheme : {false, true}) {
     SCOPED_TRACE(throughScheme);
     StdNandJob job(Config(KnobScheme::kId));
@@ -212,7 +210,7 @@ TEST(EraseTest, DISABLED_AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
   }
 }
 
-TEST(EraseTest, DISABLED_OneResetAfterThePassReplacesTheResetAfterEachBlock) {
+TEST(EraseTest, OneResetAfterThePassReplacesTheResetAfterEachBlock) {
   struct Row {
     uint32_t optionFlags;
     size_t resets;
@@ -235,7 +233,7 @@ TEST(EraseTest, DISABLED_OneResetAfterThePassReplacesTheResetAfterEachBlock) {
   }
 }
 
-TEST(EraseTest, DISABLED_SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
+TEST(EraseTest, SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
   StdNandJob job(Config(kSkip).FactoryBad(3, {8}));
   ASSERT_TRUE(job.Start());
   EraseRangeSet(job, 7, 3);
