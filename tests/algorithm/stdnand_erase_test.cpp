@@ -243,4 +243,28 @@ TEST(EraseTest, SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
   EXPECT_EQ(Counts(job, 0, {7, 8, 9}), (std::vector<uint32_t>{1, 1, 1}));
 }
 
+TEST(EraseTest, AProgrammedImageFailsTheBlankCheckUntilErased) {
+  StdNandJob job(
+      Config(kSkip).FactoryBad(2, {1}).Image(sim::SimImage::Pattern(2)).Param("Check BB Marker In DataFile", 0));
+  ASSERT_TRUE(job.Start());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  const std::vector<uint8_t> image = sim::SimImage::Pattern(2);
+  ASSERT_NE(image[0], 0xFF);
+  job.Host().FailureAnswersSet({0});
+
+  EXPECT_EQ(job.Op([&] { return job.Nand().BlankCheck(); }), 3);
+  EXPECT_EQ(job.Failures(), (std::vector<Failure>{{AT::BLANK_CHECK, 0x0F, 0, 0xFFFF, 0}}));
+
+  job.Host().JobBegin();
+  EraseRangeSet(job, 0, 3);
+  EXPECT_EQ(job.Op([&] { return job.Nand().Erase(); }), 0);
+  EXPECT_EQ(job.Dev(2).PageGet(1, 0)[testjob::kMarkColumn], 0x00);
+  EXPECT_EQ(job.Dev(2).EraseCountGet(1), 0u);
+  sim::SimRanges& r = job.Host().Ranges();
+  r.Clear(RANGE_PROGRAM);
+  r.SelectRange(RANGE_PROGRAM, 0, 2, true);
+  EXPECT_EQ(job.Op([&] { return job.Nand().BlankCheck(); }), 0);
+  EXPECT_EQ(job.Failures().size(), 1u);
+}
+
 }  // namespace
