@@ -636,4 +636,73 @@ TEST_F(PowerUpTest, AMarkChangedDuringTheJobIsPostedAtPowerDown) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Marks in the image's own pages.
+
+TEST_F(PowerUpTest, AnImagePageCarryingABadBlockMarkIsRefused) {
+  std::vector<uint16_t> longTable(64, 0);  // a compare code just past the spare area
+  longTable.push_back(2);
+  longTable.push_back(15);
+  struct Row {
+    const char* label;
+    std::vector<uint16_t> table;  // empty: the device's own mark
+    std::vector<std::pair<uint32_t, uint8_t>> spare;  // spare byte, value, in buffer 0
+    uint32_t words;
+    BadBlockMgr::DATA_MODE_E mode;
+    const char* text;  // NULL: accepted
+  };
+  const char* kPlain =
+      "m_DataWidth = 8, m_bUse8BitBadBlockMarking = 0, adjustedBBMarkOffset = 0, m_BadBlkmarkOffset = 0\n";
+  const Row rows[] = {
+      {"mark byte 0x00", {}, {{0, 0x00}}, 2112, BadBlockMgr::DATA_MODE_IMAGE, kPlain},
+      {"another spare byte", {}, {{1, 0x00}}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
+      {"main area only", {}, {{0, 0x00}}, 2048, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
+      {"all word, all ones", {1, 15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
+      {"any word, not all ones", {2, 15}, {{0, 0x7F}}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
+       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  0\n"},
+      {"no compare code", {0, 0, 15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
+       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  2\n"},
+      {"end only", {15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
+       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  0\n"},
+      {"all-ones AND word decides", {0, 1, 2, 15}, {{2, 0x00}}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
+      {"OR words all ones", {2, 4, 15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
+      {"past the page data", longTable, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
+       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  64\n"},
+      {"buffer per socket", {2, 15}, {}, 2112, BadBlockMgr::DATA_MODE_SCHEME,
+       "Datafile has invalid bad block mark: blk=5, page=2 skt=2 BBmark != NULL i =  0\n"},
+  };
+  Make(sim::SimWorldConfig());
+  ASSERT_TRUE(W().Initialize());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    std::vector<uint8_t> page(2112, 0xFF);
+    std::vector<uint8_t> marked(2112, 0xFF);
+    marked[2048] = 0x00;
+    for (const auto& b : r.spare) page[2048 + b.first] = b.second;
+    // Socket 1 has no data; socket 2's buffer carries a mark, which only a
+    // buffer per socket shows.
+    uint8_t* data[4] = {page.data(), nullptr, marked.data(), page.data()};
+    Host().RecordsClear();
+    const HostError e = W().Raised([&] {
+      Alg().CheckImageBadBlkmark(r.words, data, r.mode, 5, 2, r.table.empty() ? nullptr : r.table.data());
+    });
+    if (!r.text) {
+      EXPECT_EQ(e.Code(), 0u) << e.Text();
+      continue;
+    }
+    EXPECT_EQ(e.Code(), 553u);
+    EXPECT_EQ(e.Text(), r.text);
+    if (r.table.empty()) {
+      EXPECT_TRUE(Contains(Host().EventLog(), "Datafile has invalid bad block mark: blk=5, page=2\n"));
+    }
+  }
+  // After a completed program pass nothing is checked.
+  Alg().m_bProgDone = true;
+  std::vector<uint8_t> page(2112, 0x00);
+  uint8_t* data[4] = {page.data(), page.data(), page.data(), page.data()};
+  EXPECT_EQ(W().Raised([&] { Alg().CheckImageBadBlkmark(2112, data, BadBlockMgr::DATA_MODE_IMAGE, 5, 2, nullptr); })
+                .Code(),
+            0u);
+}
+
 }  // namespace
