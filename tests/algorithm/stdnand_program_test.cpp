@@ -479,6 +479,27 @@ INSTANTIATE_TEST_SUITE_P(Budgets, VerifyBudget, ::testing::Combine(::testing::Va
                                   (std::get<1>(info.param) ? "_per_socket" : "_gang");
                          });
 
+// The power-down summary counts each verified page once with the bits its
+// device really returned.
+TEST(VerifySummary, TheBitErrorLinesAgreeWithTheFlips) {
+  Job job(sim::SimWorldConfig()
+              .Param("Error bits allowed in one page", 3)
+              .Param("Debug Messages in Eventlog", 1)
+              .Fault(3, BitFlip(0, 4, 10, 0x01))
+              .Fault(3, BitFlip(1, 9, 20, 0x03))
+              .Fault(3, BitFlip(1, 10, 30, 0x30))
+              .Fault(0, BitFlip(1, 2, 2000, 0x07))
+              .Image(Image(2, 15)));
+  ASSERT_TRUE(job.Up());
+  ASSERT_EQ(job.Run(Op::kProgram), 0);
+  ASSERT_EQ(job.Run(Op::kVerify), 0);
+  ASSERT_TRUE(job.Host().Run([&] { job.Alg().PowerDown(); }));
+  EXPECT_TRUE(job.EventLogHas("BitErrors Skt1-> 1:001 2:002 3:000 4:000\n"));
+  EXPECT_TRUE(job.EventLogHas("BitErrors Skt2-> 1:000 2:000 3:000 4:000\n"));
+  EXPECT_TRUE(job.EventLogHas("BitErrors Skt3-> 1:000 2:000 3:000 4:000\n"));
+  EXPECT_TRUE(job.EventLogHas("BitErrors Skt4-> 1:000 2:000 3:001 4:000\n"));
+}
+
 // The block and chip budgets need the sequencer; so do per-sector budgets.
 struct UnsupportedRow {
   const char* label;
