@@ -10,6 +10,7 @@
 
 #include "algorithm/LmAlgMain.h"
 #include "algorithm/NANDHardwareAPI.h"
+#include "sim/host/SimImage.h"
 #include "tests/support/StdNandWorld.h"
 
 namespace {
@@ -512,6 +513,104 @@ TEST(StdNandModule, ThePoolHoldsObjectDriverAndEveryRegisteredScheme) {
     EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 3u);
     built->DeleteObj();
   }
+}
+
+}  // namespace
+
+// --- Builds with the page sequencer and super-boost -------------------------
+
+namespace {
+
+StdNandWorld::Config OnBuild(const sim::FpgaBuild& build) {
+  StdNandWorld::Config c = StdNandWorld::DefaultConfig();
+  c.Build(build);
+  return c;
+}
+
+TEST(StdNandSequencerBuilds, SuperBoostIsOfferedUntilAJobDisablesItForGood) {
+  {
+    StdNandWorld w(OnBuild(sim::FpgaBuild::SuperBoost()));
+    ASSERT_TRUE(w.Initialize()) << w.Host().LastError()->what();
+    EXPECT_TRUE(w.Alg().IsSupported(AlgorithmTypes::SUPER_BOOST, nullptr));
+    EXPECT_TRUE(w.EventLogHas("WARNNING: Super-Boost can't fully support checking BB mark within data file\n"));
+  }
+
+  struct Row {
+    const char* param;
+    const char* line;
+  };
+  const Row reasons[] = {
+      {"Skip Free Pages", "Disable SB as Skip Free Pages enabled.\n"},
+      {"Hardware ECC", "Disable SB as On-Chip ECC enabled.\n"},
+      {"Disable Super-Boost", "Disable SB as special feature disabled it\n"},
+  };
+  for (const Row& row : reasons) {
+    SCOPED_TRACE(row.param);
+    // The on-chip ECC reason needs a block of the job's range.
+    StdNandWorld job(OnBuild(sim::FpgaBuild::SuperBoost()).Param(row.param, 1).Image(sim::SimImage::Pattern(2)));
+    ASSERT_TRUE(job.Initialize()) << job.Host().LastError()->what();
+    EXPECT_TRUE(job.EventLogHas(row.line));
+    EXPECT_FALSE(job.EventLogHas("WARNNING: Super-Boost can't fully support checking BB mark within data file\n"));
+    // The next job asks for nothing, and still gets no super-boost.
+    job.Host().ParamRemove(row.param);
+    ASSERT_TRUE(job.Initialize());
+    EXPECT_FALSE(job.Alg().IsSupported(AlgorithmTypes::SUPER_BOOST, nullptr));
+  }
+}
+
+TEST(StdNandSequencerBuilds, PageErrorBitsBeyond14NeedABuildWithBitErrorRecords) {
+  struct Row {
+    const char* label;
+    sim::FpgaBuild build;
+    uint32_t pageBits;
+    uint32_t sectorBits;  // 0: not given
+    uint32_t errCode;
+    const char* text;  // error text, or the event-log line
+  };
+  const Row rows[] = {
+      {"accelerated 0xF110, 15", sim::FpgaBuild::Accelerated(0xF110, 5), 15, 0, 553,
+       "Error bits allowed per page exceeds maximum of 14"},
+      {"accelerated 0xF116, 200", sim::FpgaBuild::Accelerated(), 200, 0, 0, nullptr},
+      {"accelerated 0xF116, 255", sim::FpgaBuild::Accelerated(), 255, 0, 553,
+       "Error bits allowed per page exceeds maximum of 254"},
+      {"accelerated 0xF116, 255 with a sector budget", sim::FpgaBuild::Accelerated(), 255, 4, 0,
+       "We don't check SF <Error bits allowed in one page>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    StdNandWorld::Config c = OnBuild(row.build).Param("Error bits allowed in one page", row.pageBits);
+    if (row.sectorBits) c.Param("Error bits allowed per sector", row.sectorBits);
+    StdNandWorld w(c);
+    HostError e = w.Raised([&] { w.Alg().Initialize(); });
+    EXPECT_EQ(e.Code(), row.errCode) << e.what();
+    if (row.errCode) {
+      EXPECT_EQ(e.Text(), row.text);
+    } else if (row.text) {
+      EXPECT_TRUE(w.EventLogHas(row.text));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The module's own signals: the object the host receives is the device
+// class, a job initialises it, and signal 4 gives back the pool and the
+// host's memory.
+TEST(StdNandModule, TheLoadedModuleHandsOutAStdNandAndDestroysItWhole) {
+  sim::SimWorld world(StdNandWorld::DefaultConfig());
+  world.ModuleStart();
+  ZyrAlgorithm* alg = world.AlgorithmCreate();
+  ASSERT_NE(alg, nullptr);
+  EXPECT_NE(dynamic_cast<StdNand_MT29FOTP*>(alg), nullptr);
+  ASSERT_TRUE(world.Host().Run([&] { alg->Initialize(); })) << world.Host().LastError()->what();
+  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 3u);
+  EXPECT_GT(world.Host().MemLiveCount(), 0u);
+  EXPECT_TRUE(world.AlgorithmDestroy());
+  EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 0u);
+  EXPECT_EQ(world.Host().MemLiveCount(), 0u);
+  EXPECT_EQ(world.Host().MemBadFreeCount(), 0u);
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ class BbmFixture : public ::testing::Test {
   sim::SimHost& Host() { return m_world.Host(); }
 
   // Bits 0-3: the sockets the service layer reports active.
-  void ActiveMaskSet(uint16_t mask) { m_world.Fpga().ActiveMaskSet(static_cast<uint8_t>(mask)); }
+  void ActiveMaskSet(uint16_t mask) {
+    for (int s = 0; s < 4; ++s)
+      Host().SocketStateSet(mask >> s & 1 ? SKT_ACTIVE : SKT_DISABLED,
+                            static_cast<uint8_t>(sim::SimHost::HostSocketOf(s)));
+  }
 
   // Builds a scheme by its ID through the registry and initialises it; the
   // fixture releases it. NULL when the host refused.
