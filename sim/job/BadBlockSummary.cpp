@@ -64,6 +64,9 @@ std::array<BadBlockSummary::Socket, 4> BadBlockSummary::Parse(const std::vector<
           const size_t close = line.find(" listed)", pos);
           pos = close == std::string::npos ? line.size() : close + 8;
         }
+      } else {
+        current = nullptr;  // neither "<disabled>" nor a count: not a summary
+        continue;
       }
       ItemsRead(line, pos, s.vBlocks);
       current = &out[line[kHead.size()] - '1'];

@@ -110,17 +110,19 @@ class Reader {
     return v.get<bool>();
   }
 
-  // A whole number from 0 to max; with `hexText` also a decimal or "0x" text.
-  uint64_t Number(const json& v, const std::string& field, uint64_t max, bool hexText = false) const {
-    const std::string want = "must be a whole number from 0 to " + std::to_string(max);
+  // A whole number from min to max; with `hexText` also a decimal or "0x" text.
+  uint64_t Number(const json& v, const std::string& field, uint64_t max, bool hexText = false,
+                  uint64_t min = 0) const {
+    const std::string want = "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     if (hexText && v.is_string()) {
       uint64_t n = 0;
-      if (!UnitList::NumberParse(v.get<std::string>(), max, n)) Fail(field, want + ", not " + Quote(v.get<std::string>()));
+      if (!UnitList::NumberParse(v.get<std::string>(), max, n) || n < min)
+        Fail(field, want + ", not " + Quote(v.get<std::string>()));
       return n;
     }
     if (v.is_number_unsigned()) {
       const uint64_t n = v.get<uint64_t>();
-      if (n > max) Fail(field, want + ", not " + std::to_string(n));
+      if (n > max || n < min) Fail(field, want + ", not " + std::to_string(n));
       return n;
     }
     if (v.is_number_integer()) Fail(field, want + ", not " + std::to_string(v.get<int64_t>()));
@@ -251,7 +253,7 @@ class Reader {
   void ImageRead(const json& v, JobSpec& spec) const {
     Object(v, "image");
     Keys(v, "image", {"file", "pattern", "otp"});
-    if (v.contains("file") == v.contains("pattern")) Fail("image", "needs either \"file\" or \"pattern\", not both");
+    if (v.contains("file") == v.contains("pattern")) Fail("image", "needs one of \"file\" and \"pattern\"");
     if (v.contains("file")) {
       spec.sImageFile = Resolve(Text(v["file"], "image.file"));
       spec.qwImageBytes = PagesFileCheck(spec.sImageFile, "image.file", kMaxImagePages) * NandGeometry::kPageBytes;
@@ -260,8 +262,8 @@ class Reader {
       Object(p, "image.pattern");
       Keys(p, "image.pattern", {"blocks"});
       if (!p.contains("blocks")) Fail("image.pattern.blocks", "missing: the pattern's size in blocks");
-      spec.dwPatternBlocks = static_cast<uint32_t>(Number(p["blocks"], "image.pattern.blocks", NandGeometry::kBlocks));
-      if (spec.dwPatternBlocks == 0) Fail("image.pattern.blocks", "must be from 1 to 4096");
+      spec.dwPatternBlocks =
+          static_cast<uint32_t>(Number(p["blocks"], "image.pattern.blocks", NandGeometry::kBlocks, false, 1));
       spec.qwImageBytes = uint64_t{spec.dwPatternBlocks} * NandGeometry::kPagesPerBlock * NandGeometry::kPageBytes;
     }
     if (v.contains("otp")) {
@@ -295,8 +297,8 @@ class Reader {
       }
     }
     if (v.contains("window_blocks")) {
-      spec.dwWindowBlocks = static_cast<uint32_t>(Number(v["window_blocks"], "ranges.window_blocks", NandGeometry::kBlocks));
-      if (spec.dwWindowBlocks == 0) Fail("ranges.window_blocks", "must be from 1 to 4096");
+      spec.dwWindowBlocks = static_cast<uint32_t>(
+          Number(v["window_blocks"], "ranges.window_blocks", NandGeometry::kBlocks, false, 1));
     }
   }
 

@@ -54,7 +54,8 @@ const char* DevOpName(uint32_t op) {
 }
 
 int JobReport::ExitStatusGet() const {
-  if (vSteps.empty()) return 1;
+  // A failed socket fails the job even where the host let the others go on.
+  if (vSteps.empty() || !vFailures.empty()) return 1;
   for (const StepRecord& s : vSteps)
     if (!s.bPassed) return 1;
   return 0;

@@ -64,7 +64,7 @@ struct JobReport {
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;
 
-  // 0 every step passed, 1 otherwise.
+  // 0 every step passed and no socket was reported failed, 1 otherwise.
   int ExitStatusGet() const;
   // report.json's content; the host time is its last member.
   nlohmann::ordered_json ToJson() const;
