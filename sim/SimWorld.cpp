@@ -4,15 +4,61 @@
 #include "algorithm/LmAlgMain.h"
 #include "platform/clock.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace sim {
 
-SimWorld::SimWorld(Board::Type type)
-    : m_board(type), m_host(), m_oldBus(bus::Install(&m_board)), m_self("host"), m_module(0) {
+namespace {
+SimWorldConfig OnBoard(Board::Type type) {
+  SimWorldConfig c;
+  c.eBoard = type;
+  return c;
+}
+}  // namespace
+
+SimWorld::SimWorld(Board::Type type) : SimWorld(OnBoard(type)) {}
+
+SimWorld::SimWorld(const SimWorldConfig& config)
+    : m_board(config.eBoard),
+      m_fpga(config.build),
+      m_host(),
+      m_oldBus(nullptr),
+      m_self("host"),
+      m_module(0) {
   vclock::Reset();
+  for (int s = 0; s < SimWorldConfig::kSockets; ++s) {
+    if (!(config.ucPopulation >> s & 1)) continue;
+    simnand::NandConfig dc = config.aDevice[s];
+    if (dc.sName == simnand::NandConfig().sName) dc.sName = "socket " + std::to_string(SimHost::HostSocketOf(s));
+    m_apDevice[s] = std::make_unique<simnand::NandDevice>(dc);
+    for (const simnand::NandFaults::Fault& f : config.aFaults[s]) {
+      std::string error;
+      if (!m_apDevice[s]->FaultsGet().Add(f, &error)) throw std::invalid_argument(dc.sName + ": " + error);
+    }
+    m_fpga.DeviceSet(s, m_apDevice[s].get());
+  }
+  m_board.FpgaHandlerSet(&m_fpga);
+  m_oldBus = bus::Install(&m_board);
+  for (const auto& p : config.mNumbers) m_host.ParamSet(p.first, p.second);
+  for (const auto& p : config.mTexts) m_host.ParamTextSet(p.first, p.second);
+  m_host.ImageSet(config.vImage, config.vOtpImage);
+  m_host.WindowBlocksSet(config.dwWindowBlocks);
+  m_host.HardwareAttach(&m_fpga, config.ucPopulation);
+}
+
+simnand::NandDevice* SimWorld::Device(int socket) const {
+  return socket >= 0 && socket < SimWorldConfig::kSockets ? m_apDevice[socket].get() : nullptr;
+}
+
+void SimWorld::ViolationLogShare(const simnand::NandViolationLogPtr& log) {
+  for (auto& d : m_apDevice)
+    if (d) d->ViolationLogShare(log);
 }
 
 SimWorld::~SimWorld() {
   ModuleStop();
+  m_board.FpgaHandlerSet(nullptr);
   bus::Install(m_oldBus);
 }
 

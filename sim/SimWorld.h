@@ -1,13 +1,21 @@
 // A simulated programmer around the algorithm's load module: the controller
-// board on the bus, the host, and the host's side of the module's signals.
-// The calling thread becomes the host's process for the world's lifetime,
-// so build one world at a time per thread.
+// board on the bus with the FPGA in its window, a NAND device in every
+// populated socket, the host driving them, and the host's side of the
+// module's signals. The calling thread becomes the host's process for the
+// world's lifetime, so build one world at a time per thread. The virtual
+// clock starts at 0 with the world.
 #pragma once
+
+#include <array>
+#include <memory>
 
 #include "SW/SRC/include/ZyrAlgorithm.h"
 #include "platform/ose.h"
+#include "sim/SimWorldConfig.h"
 #include "sim/board/Board.h"
+#include "sim/fpga/NandFpga.h"
 #include "sim/host/SimHost.h"
+#include "sim/nand/NandDevice.h"
 
 namespace sim {
 
@@ -15,13 +23,19 @@ class SimWorld {
  public:
   static constexpr OSTIME kReplyWaitMs = 5000;
 
-  explicit SimWorld(Board::Type type = Board::Type::kFpgaOnCs3);
+  explicit SimWorld(const SimWorldConfig& config = SimWorldConfig());
+  explicit SimWorld(Board::Type type);
   ~SimWorld();
   SimWorld(const SimWorld&) = delete;
   SimWorld& operator=(const SimWorld&) = delete;
 
   Board& BoardGet() { return m_board; }
   SimHost& Host() { return m_host; }
+  NandFpga& Fpga() { return m_fpga; }
+  // The device in socket index s; NULL for an empty socket.
+  simnand::NandDevice* Device(int socket) const;
+  // Every device's violations also go to this log.
+  void ViolationLogShare(const simnand::NandViolationLogPtr& log);
 
   // Loads a fresh module: its initialisers run, then its main process
   // starts. Without an argument, the algorithm's own module.
@@ -45,6 +59,8 @@ class SimWorld {
 
  private:
   Board m_board;
+  NandFpga m_fpga;
+  std::array<std::unique_ptr<simnand::NandDevice>, SimWorldConfig::kSockets> m_apDevice;
   SimHost m_host;
   bus::BusInterface* m_oldBus;
   ose::ScopedProcess m_self;

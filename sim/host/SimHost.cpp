@@ -3,9 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <string>
 
 #include "platform/clock.h"
+#include "platform/ose.h"
 #include "sim/board/AddressMap.h"
+#include "sim/fpga/NandFpga.h"
 
 namespace sim {
 
@@ -68,6 +72,12 @@ bool SimHost::Run(const std::function<void()>& op) {
   }
 }
 
+int SimHost::OperationRun(const std::function<int()>& op) {
+  int result = kRaised;
+  Run([&] { result = op(); });
+  return result;
+}
+
 std::vector<HostError> SimHost::RaisedErrors() const {
   std::lock_guard<std::mutex> lk(m_m);
   return m_raised;
@@ -103,27 +113,38 @@ size_t SimHost::MemBadFreeCount() const {
 
 int SimHost::Supply1Set(uint16_t level, uint32_t apply) {
   Record("Supply1Set(%u,%u)", level, apply);
+  m_awPending[0] = level;
+  if (apply == 1) PowerApply();
   return 0;
 }
 
 int SimHost::Supply2Set(uint16_t level, uint32_t apply) {
   Record("Supply2Set(%u,%u)", level, apply);
+  m_awPending[1] = level;
+  if (apply == 1) PowerApply();
   return 0;
 }
 
 int SimHost::Supply3Set(uint16_t level, uint32_t apply) {
   Record("Supply3Set(%u,%u)", level, apply);
+  m_awPending[2] = level;
+  if (apply == 1) PowerApply();
   return 0;
 }
 
 void SimHost::PinLevelSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint32_t arg3, uint32_t arg4) {
   Record("PinLevelSet(%u,%u,%u,%u)", pin, level, arg3, arg4);
+  if (pin == kCePin) CeDrive(level != PIN_LOW);
 }
 
-int SimHost::SysEvtChk() { return 0; }
+int SimHost::SysEvtChk() {
+  ++m_dwEvtChecks;
+  return m_dwEvtChecks > m_dwAbortAfter ? 1 : 0;
+}
 
 void SimHost::PinModeSet(PIN_NAME_E pin, uint32_t mode, PIN_LEVEL_E level) {
   Record("PinModeSet(%u,%u,%u)", pin, mode, level);
+  if (pin == kCePin && mode == PIN_MODE_OUTPUT) CeDrive(level != PIN_LOW);
 }
 
 void SimHost::DelayUs(uint32_t us) { vclock::AdvanceNs(uint64_t{us} * 1000u); }
@@ -145,25 +166,43 @@ int SimHost::ByteLaneGet(uint32_t) { return 1; }
 
 void SimHost::NandBusPinsSet(uint32_t width, PIN_NAME_E we, PIN_NAME_E oe, PIN_NAME_E ale, PIN_NAME_E cle) {
   Record("NandBusPinsSet(%u,%u,%u,%u,%u)", width, we, oe, ale, cle);
+  if (m_pFpga) m_pFpga->AddressPinsSet(ale, cle);
 }
 
 uint8_t SimHost::FailureReport(AlgorithmTypes::DEV_OP_E op, uint8_t socketMask, uint32_t address, uint16_t data) {
   Record("FailureReport(%u,0x%X,0x%08X,%u)", op, socketMask, address, data);
-  return m_failureAnswer;
+  uint8_t answer = m_failureAnswer;
+  {
+    std::lock_guard<std::mutex> lk(m_m);
+    if (m_dwAnswersUsed < m_vAnswers.size()) answer = m_vAnswers[m_dwAnswersUsed++];
+    m_vFailures.push_back({op, socketMask, address, data, answer});
+  }
+  // A failed socket takes no further part in the job, whatever the answer.
+  uint8_t failed = socketMask & NandFpga::kAllSockets;
+  if (failed) {
+    m_ucFailed |= failed;
+    for (int s = 0; s < kSockets; ++s)
+      if (failed >> s & 1) m_socketState[HostSocketOf(s) - 1] = SKT_DISABLED;
+    HardwareSync();
+  }
+  return answer;
 }
 
-bool SimHost::RangeUnitSelected(uint32_t, uint32_t) { return true; }
+bool SimHost::RangeUnitSelected(uint32_t kind, uint32_t unit) { return m_ranges.Selected(kind, unit); }
 
 void SimHost::RangeUnitSelect(uint32_t kind, uint32_t unit, uint32_t on) {
   Record("RangeUnitSelect(%u,%u,%u)", kind, unit, on);
+  m_ranges.Select(kind, unit, on != 0);
 }
 
 void SimHost::BusTimingSet(uint32_t timing) { Record("BusTimingSet(%u)", timing); }
 
 void* SimHost::MemAlloc(uint32_t size) {
+  std::lock_guard<std::mutex> lk(m_m);
+  uint32_t n = m_dwMemAllocs++;
+  if (n >= m_dwMemFailAt && (m_dwMemFailCount == 0 || n - m_dwMemFailAt < m_dwMemFailCount)) return nullptr;
   void* p = std::malloc(size ? size : 1);
   if (!p) return nullptr;
-  std::lock_guard<std::mutex> lk(m_m);
   m_memLive.insert(p);
   return p;
 }
@@ -215,7 +254,12 @@ void SimHost::ExceptionThrow(uint32_t code, uint16_t line, const char* file, con
 
 void SimHost::SocketStateSet(uint32_t state, uint8_t socket) {
   Record("SocketStateSet(%u,%u)", state, socket);
-  if (socket >= 1 && socket <= kSockets) m_socketState[socket - 1] = state;
+  if (socket < 1 || socket > kSockets) return;
+  int s = SocketIndexOf(socket);
+  // An empty or failed socket cannot be switched on.
+  bool usable = (m_ucPopulation >> s & 1) && !(m_ucFailed >> s & 1);
+  m_socketState[socket - 1] = state == SKT_ACTIVE && !usable ? SKT_DISABLED : state;
+  HardwareSync();
 }
 
 uint32_t SimHost::SocketStateGet(uint16_t socket) {
@@ -225,11 +269,14 @@ uint32_t SimHost::SocketStateGet(uint16_t socket) {
 const uint32_t* SimHost::CurrentOperationGet() { return m_currentOp; }
 
 uint32_t SimHost::WorkSpaceGet(void** base) {
-  if (base) *base = nullptr;
-  return 0;
+  if (base) *base = m_vWorkSpace.empty() ? nullptr : m_vWorkSpace.data();
+  return static_cast<uint32_t>(m_vWorkSpace.size());
 }
 
-uint32_t SimHost::ImageBufGet(uint32_t, uint8_t**, uint32_t) { return 0; }
+uint32_t SimHost::ImageBufGet(uint32_t offset, uint8_t** buf, uint32_t length) {
+  if (!buf) return 0;
+  return m_image.Copy(offset, *buf, length);
+}
 
 void SimHost::ReadPhaseSet(uint32_t phase) { Record("ReadPhaseSet(%u)", phase); }
 
@@ -237,12 +284,186 @@ uint32_t SimHost::FPGARegAddrGet(uint32_t id) { return id < simmap::kFpgaRegIdCo
 
 void SimHost::BBDetectStateSet(uint32_t state) { Record("BBDetectStateSet(%u)", state); }
 void SimHost::PowerStateSet(uint32_t state) { Record("PowerStateSet(%u)", state); }
-void SimHost::RangeUnitCommit() { Record("RangeUnitCommit()"); }
+void SimHost::RangeUnitCommit() {
+  Record("RangeUnitCommit()");
+  m_ranges.Commit();
+}
 uint32_t SimHost::JobTypeGet() { return m_jobType; }
 
 bool SimHost::MassStorageControl(uint32_t cmd, uint32_t*, uint32_t*, uint32_t*) {
   Record("MassStorageControl(%u)", cmd);
   return false;
+}
+
+// --- test and job-runner side -------------------------------------------
+
+void SimHost::MemFailSet(uint32_t after, uint32_t count) {
+  std::lock_guard<std::mutex> lk(m_m);
+  m_dwMemFailAt = after > UINT32_MAX - m_dwMemAllocs ? UINT32_MAX : m_dwMemAllocs + after;
+  m_dwMemFailCount = count;
+}
+
+uint32_t SimHost::MemAllocCountGet() const {
+  std::lock_guard<std::mutex> lk(m_m);
+  return m_dwMemAllocs;
+}
+
+void SimHost::WorkSpaceSet(uint32_t bytes) { m_vWorkSpace.assign(bytes, 0); }
+
+void SimHost::AbortAfterSet(uint32_t calls) {
+  m_dwAbortAfter = calls;
+  m_dwEvtChecks = 0;
+}
+
+void SimHost::FailureAnswersSet(const std::vector<uint8_t>& answers) {
+  std::lock_guard<std::mutex> lk(m_m);
+  m_vAnswers = answers;
+  m_dwAnswersUsed = 0;
+}
+
+std::vector<SimHost::FailureRecord> SimHost::FailuresGet() const {
+  std::lock_guard<std::mutex> lk(m_m);
+  return m_vFailures;
+}
+
+std::string SimHost::DebugConsoleGet() { return ose::DebugText(); }
+
+void SimHost::HardwareAttach(NandFpga* fpga, uint8_t population) {
+  m_pFpga = fpga;
+  m_ucPopulation = population & NandFpga::kAllSockets;
+  JobBegin();
+  CeDrive(m_bCeHigh);
+}
+
+void SimHost::JobBegin() {
+  m_ucFailed = 0;
+  for (int s = 0; s < kSockets; ++s)
+    m_socketState[HostSocketOf(s) - 1] = (m_ucPopulation >> s & 1) ? SKT_ACTIVE : SKT_DISABLED;
+  for (uint32_t k = 0; k < SimRanges::kKinds; ++k) m_ranges.Clear(k);
+  m_ranges.SelectRange(RANGE_ERASE, 0, SimImage::kDeviceBlocks, true);
+  m_ranges.SelectRange(RANGE_PROGRAM, 0, m_image.BlocksGet(), true);
+  if (m_image.HasOtp()) m_ranges.SelectRange(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors, true);
+  m_ranges.Commit();
+  HardwareSync();
+}
+
+uint8_t SimHost::ActiveMaskGet() const {
+  uint8_t mask = 0;
+  for (int s = 0; s < kSockets; ++s)
+    if (m_socketState[HostSocketOf(s) - 1] == SKT_ACTIVE) mask |= static_cast<uint8_t>(1u << s);
+  return mask;
+}
+
+void SimHost::ReadSocketSet(int hostSocket) {
+  m_iReadSocket = hostSocket >= 1 && hostSocket <= kSockets ? hostSocket : 0;
+  HardwareSync();
+}
+
+void SimHost::HardwareSync() {
+  if (!m_pFpga) return;
+  uint8_t active = ActiveMaskGet();
+  m_pFpga->ActiveMaskSet(active);
+  int read = m_iReadSocket ? SocketIndexOf(m_iReadSocket) : -1;
+  for (int n = 1; read < 0 && n <= kSockets; ++n)
+    if (active >> SocketIndexOf(n) & 1) read = SocketIndexOf(n);
+  if (read >= 0) m_pFpga->ReadSocketSet(read);
+}
+
+void SimHost::PowerApply() {
+  for (int i = 0; i < 3; ++i) m_awApplied[i] = m_awPending[i];
+  bool powered = m_awApplied[0] != 0 && m_awApplied[2] != 0;
+  if (powered == m_bPowered) return;
+  m_bPowered = powered;
+  if (!m_pFpga) return;
+  for (int s = 0; s < kSockets; ++s) {
+    simnand::NandDevice* d = m_pFpga->DeviceGet(s);
+    if (!d) continue;
+    if (powered)
+      d->PowerOn();
+    else
+      d->PowerOff();
+  }
+}
+
+void SimHost::CeDrive(bool high) {
+  m_bCeHigh = high;
+  if (m_pFpga) m_pFpga->CePinSet(high);
+}
+
+void SimHost::ImageSet(std::vector<uint8_t> pages, std::vector<uint8_t> otp) {
+  m_image.Set(std::move(pages), std::move(otp));
+  JobInfoSet(JOB_INFO_IMAGE_SIZE, std::to_string(m_image.SizeGet()));
+  m_ranges.Clear(RANGE_PROGRAM);
+  m_ranges.SelectRange(RANGE_PROGRAM, 0, m_image.BlocksGet(), true);
+  if (m_image.HasOtp()) m_ranges.SelectRange(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors, true);
+  m_ranges.Commit();
+}
+
+void SimHost::WindowBlocksSet(uint32_t blocks) { m_dwWindowBlocks = blocks ? blocks : 1; }
+
+ImagePageInfo SimHost::WindowInfo(uint8_t* data, uint32_t first, uint32_t count) const {
+  ImagePageInfo info{};
+  uint64_t offset = uint64_t{first} * SimImage::kBlockBytes;
+  info.beg_data_p = data;
+  info.end_data_p = data + uint64_t{count} * SimImage::kBlockBytes - 1;
+  info.beg_offset = static_cast<uint32_t>(offset);
+  info.beg_offset_hi = static_cast<uint32_t>(offset >> 32);
+  info.beg_sector = first;
+  info.num_sectors = count;
+  info.paging_mode = 0;
+  info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
+  return info;
+}
+
+int SimHost::WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo info) {
+  switch (op) {
+    case ImageOperation::kProgram: CurrentOperationSet(HOST_OP_PROGRAM); break;
+    case ImageOperation::kVerify: CurrentOperationSet(HOST_OP_VERIFY); break;
+    case ImageOperation::kVerifyRead: CurrentOperationSet(HOST_OP_VERIFY_READ); break;
+    case ImageOperation::kRead: CurrentOperationSet(0); break;
+  }
+  ImagePageInfo given = info;
+  int result = OperationRun([&] {
+    switch (op) {
+      case ImageOperation::kProgram: return alg.Program(info);
+      case ImageOperation::kVerify:
+      case ImageOperation::kVerifyRead: return alg.Verify(info);
+      case ImageOperation::kRead: break;
+    }
+    return alg.Read(info);
+  });
+  CurrentOperationSet(0);
+  m_vWindowCalls.push_back({op, given, result});
+  return result;
+}
+
+int SimHost::ImageOperationRun(AlgImagePaging& alg, ImageOperation op) {
+  m_vWindowCalls.clear();
+  bool read = op == ImageOperation::kRead;
+  if (read) m_vReadBack.assign(size_t{m_image.BlocksGet()} * SimImage::kBlockBytes + SimImage::kOtpBytes, 0x00);
+  uint8_t* main = read ? m_vReadBack.data() : m_image.MainData();
+  uint8_t* otp = read ? m_vReadBack.data() + size_t{m_image.BlocksGet()} * SimImage::kBlockBytes : m_image.OtpData();
+  uint32_t blocks = m_image.BlocksGet();
+  // The committed selection is looked at afresh before every window: a
+  // commit during a call changes what the host still hands over.
+  for (uint32_t first = 0; first < blocks; first += m_dwWindowBlocks) {
+    uint32_t count = std::min(m_dwWindowBlocks, blocks - first);
+    if (!m_ranges.CommittedAny(RANGE_PROGRAM, first, count)) continue;
+    int r = WindowRun(alg, op, WindowInfo(main + size_t{first} * SimImage::kBlockBytes, first, count));
+    if (r != 0) return r;
+  }
+  if (m_ranges.CommittedAny(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors)) {
+    ImagePageInfo info{};
+    info.beg_data_p = otp;
+    info.end_data_p = otp + SimImage::kOtpBytes - 1;
+    info.beg_offset = SimImage::kOtpOffset;
+    info.beg_sector = SimImage::kOtpFirstSector;
+    info.num_sectors = SimImage::kOtpSectors;
+    info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
+    int r = WindowRun(alg, op, info);
+    if (r != 0) return r;
+  }
+  return 0;
 }
 
 }  // namespace sim

@@ -1,11 +1,38 @@
 // The simulated programmer host: the FlashProgAPI the algorithm is handed.
 //
 // What the host knows of a job (parameters by exact name, job type, current
-// operation, answers to failure reports) is set by the test or the job
-// runner. What the algorithm tells it is recorded in order: event-log lines,
-// raised errors, and one line per call of the operations that drive the
-// hardware or the job (supplies, pins, ranges, sockets, reports, ...).
-// Everything else answers a harmless default.
+// operation, image, ranges, answers to failure reports) is set by the test or
+// the job runner. What the algorithm tells it is recorded in order: event-log
+// lines, raised errors, failure reports, and one line per call of the
+// operations that drive the hardware or the job (supplies, pins, ranges,
+// sockets, reports, ...). Everything else answers a harmless default.
+//
+// With the FPGA attached (HardwareAttach) the host also drives the hardware:
+// - Sockets 1-4 as the host numbers them; socket index s (FPGA order) is
+//   host socket 4 - s. The active socket states make the FPGA's socket
+//   register. An empty socket is never active; a socket named in a failure
+//   report is switched off and stays off until the next JobBegin, whatever
+//   the answer (FailureAnswersSet: one answer per report, then the default).
+// - Supplies: levels are pending until a call with apply 1 switches them
+//   all. The devices are powered while supplies 1 and 3 are on (nonzero);
+//   supply 2 plays no part for this device. Power-off clears a device's
+//   volatile state, never its pages.
+// - Pin 8 (the devices' CE pin) drives every device's CE#, through
+//   PinLevelSet and through PinModeSet's level; it starts high. The ALE and
+//   CLE pins of NandBusPinsSet route the FPGA's control-register bits.
+// - The single port reads the lowest-numbered active host socket unless a
+//   read socket is fixed.
+//
+// Image operations (ImageOperationRun) call Program, Verify or Read once
+// per window: windows of whole blocks (WindowBlocksSet, default 64) cut from
+// block 0 over the image's blocks, paging mode 0, `beg_offset` = first block x
+// 135168, `end_data_p` = the window's last byte; a window without a block the
+// committed range of kind 1 selects is not handed over. The OTP sectors come
+// last, in a window of their own (`beg_sector` 4096, 30 sectors, offset
+// 0x21000000), when the committed range selects one of them. Verify and
+// Program see the image; Read fills the host's read-back copy (0x00 until
+// read). Before each call the current operation is set: 3 program, 10
+// verify, 13 verify-read, 0 read.
 //
 // The algorithm calls the host from the host's process and, while creating
 // and destroying the object, from the module's process; the two never run at
@@ -21,13 +48,50 @@
 #include <string>
 #include <vector>
 
+#include "SW/SRC/include/AlgImagePaging.h"
 #include "SW/SRC/include/HostError.h"
+#include "SW/SRC/include/ImagePageInfo.h"
 #include "SW/SRC/include/ProgAPI.h"
+#include "sim/host/SimImage.h"
+#include "sim/host/SimRanges.h"
 
 namespace sim {
 
+class NandFpga;
+
 class SimHost : public FlashProgAPI {
  public:
+  static constexpr int kSockets = 4;
+  static constexpr uint32_t kCePin = 8;
+  static constexpr uint32_t kDefaultWindowBlocks = 64;
+  // ImageOperationRun's answer when an error ended a call.
+  static constexpr int kRaised = -1;
+
+  enum class ImageOperation { kProgram, kVerify, kVerifyRead, kRead };
+
+  // One failure report as the algorithm made it, with the host's answer.
+  struct FailureRecord {
+    AlgorithmTypes::DEV_OP_E eOp;
+    uint8_t ucMask;
+    uint32_t dwAddress;
+    uint16_t wData;
+    uint8_t ucAnswer;
+    bool operator==(const FailureRecord& o) const {
+      return eOp == o.eOp && ucMask == o.ucMask && dwAddress == o.dwAddress && wData == o.wData &&
+             ucAnswer == o.ucAnswer;
+    }
+  };
+
+  // One call of an image operation: the window handed over and its result.
+  struct WindowCall {
+    ImageOperation eOp;
+    ImagePageInfo info;
+    int iResult;  // kRaised when an error ended it
+  };
+
+  static int HostSocketOf(int socketIndex) { return kSockets - socketIndex; }
+  static int SocketIndexOf(int hostSocket) { return kSockets - hostSocket; }
+
   SimHost();
   ~SimHost() override;
   SimHost(const SimHost&) = delete;
@@ -49,6 +113,9 @@ class SimHost : public FlashProgAPI {
   // does: a raised error ends it and is recorded instead of escaping. True
   // when the operation ran to its end.
   bool Run(const std::function<void()>& op);
+  // The same for an operation with a result: the result, or kRaised when an
+  // error ended it.
+  int OperationRun(const std::function<int()>& op);
   // The error that ended the last Run, if one did.
   const std::optional<HostError>& LastError() const { return m_lastError; }
   // Every error raised through ExceptionThrow, in order.
@@ -63,6 +130,54 @@ class SimHost : public FlashProgAPI {
   // never handed out.
   size_t MemLiveCount() const;
   size_t MemBadFreeCount() const;
+  // MemAlloc answers NULL for `count` requests (0 = every one) after
+  // `after` more have been served; the requests made so far.
+  void MemFailSet(uint32_t after, uint32_t count = 1);
+  uint32_t MemAllocCountGet() const;
+
+  // Work space lent by WorkSpaceGet (0 = none).
+  void WorkSpaceSet(uint32_t bytes);
+  // SysEvtChk answers "stop" from call n + 1 on (UINT32_MAX = never); the
+  // calls made so far.
+  void AbortAfterSet(uint32_t calls);
+  uint32_t SysEvtChkCountGet() const { return m_dwEvtChecks; }
+
+  // Failure-report answers used in order, one per report; after them the
+  // answer of FailureAnswerSet.
+  void FailureAnswersSet(const std::vector<uint8_t>& answers);
+  std::vector<FailureRecord> FailuresGet() const;
+
+  // --- hardware ---------------------------------------------------------
+  // The FPGA the host drives and the sockets that hold a device (bit s =
+  // socket index s); starts the job.
+  void HardwareAttach(NandFpga* fpga, uint8_t population);
+  // A new job: every populated socket active again, no socket failed, the
+  // ranges back to their defaults (kind 0 every block, kind 1 the image's
+  // blocks and, with an OTP part, the OTP sectors, kind 2 none), committed.
+  void JobBegin();
+  uint8_t ActiveMaskGet() const;  // bit s = socket index s
+  uint8_t FailedMaskGet() const { return m_ucFailed; }
+  bool PoweredGet() const { return m_bPowered; }
+  bool CePinHighGet() const { return m_bCeHigh; }
+  // The host socket (1-4) the single port reads; 0 = the lowest active one.
+  void ReadSocketSet(int hostSocket);
+
+  // --- image and ranges ---------------------------------------------------
+  void ImageSet(std::vector<uint8_t> pages, std::vector<uint8_t> otp = {});
+  SimImage& Image() { return m_image; }
+  SimRanges& Ranges() { return m_ranges; }
+  void WindowBlocksSet(uint32_t blocks);
+  // Calls the operation once per window as the host does, each call a host
+  // operation of its own, and stops at the first that does not answer 0.
+  // Answers that result (0 when every window passed or none was handed
+  // over), kRaised when an error ended a call.
+  int ImageOperationRun(AlgImagePaging& alg, ImageOperation op);
+  const std::vector<WindowCall>& WindowCallsGet() const { return m_vWindowCalls; }
+  // What Read stored: the padded main part, then kOtpBytes of OTP part.
+  const std::vector<uint8_t>& ReadBackGet() const { return m_vReadBack; }
+
+  // The module's debug console (dbgprintf) since it was last cleared.
+  static std::string DebugConsoleGet();
 
   // FlashProgAPI
   int Supply1Set(uint16_t level, uint32_t apply) override;
@@ -106,9 +221,13 @@ class SimHost : public FlashProgAPI {
   bool SFStringGet(const char* name, const char** value) override;
 
  private:
-  static constexpr int kSockets = 4;
-
   void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // Socket states to the FPGA; the read socket with them.
+  void HardwareSync();
+  void PowerApply();
+  void CeDrive(bool high);
+  ImagePageInfo WindowInfo(uint8_t* data, uint32_t first, uint32_t count) const;
+  int WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo info);
 
   mutable std::mutex m_m;
   std::map<std::string, uint32_t> m_numbers;
@@ -124,6 +243,31 @@ class SimHost : public FlashProgAPI {
   std::vector<std::string> m_calls;
   std::vector<HostError> m_raised;
   std::optional<HostError> m_lastError;
+
+  uint32_t m_dwMemAllocs = 0;
+  uint32_t m_dwMemFailAt = UINT32_MAX;  // the request that fails first
+  uint32_t m_dwMemFailCount = 0;
+  std::vector<uint8_t> m_vWorkSpace;
+  uint32_t m_dwAbortAfter = UINT32_MAX;
+  uint32_t m_dwEvtChecks = 0;
+  std::vector<uint8_t> m_vAnswers;
+  size_t m_dwAnswersUsed = 0;
+  std::vector<FailureRecord> m_vFailures;
+
+  NandFpga* m_pFpga = nullptr;
+  uint8_t m_ucPopulation = 0x0F;
+  uint8_t m_ucFailed = 0;
+  int m_iReadSocket = 0;  // host socket; 0 = automatic
+  uint16_t m_awPending[3] = {0, 0, 0};
+  uint16_t m_awApplied[3] = {0, 0, 0};
+  bool m_bPowered = false;
+  bool m_bCeHigh = true;
+
+  SimImage m_image;
+  SimRanges m_ranges;
+  uint32_t m_dwWindowBlocks = kDefaultWindowBlocks;
+  std::vector<WindowCall> m_vWindowCalls;
+  std::vector<uint8_t> m_vReadBack;
 };
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 
 #include "platform/ose.h"
 #include "sim/SimWorld.h"
+#include "sim/fpga/FpgaRegisters.h"
 #include "sim/board/AddressMap.h"
 
 namespace {
@@ -248,14 +249,18 @@ TEST_F(PhapiTest, WaitStatesOutside0To15Raise39AndLeaveTheRegister) {
 
 TEST_F(PhapiTest, SocketMaskIsTheTopNibbleAndLegacyModeIsBit4OfTheModeRegister) {
   Register();
-  sim::FpgaRegisterFile& regs = TheBoard().FpgaRegisters();
+  sim::NandFpga& fpga = m_world.Fpga();
   struct MaskRow {
-    uint16_t reg;
+    uint16_t low;     // what the socket register's other bits hold
+    uint8_t active;   // sockets the host keeps active, bit s = socket index s
     uint16_t mask;
   };
-  for (MaskRow r : {MaskRow{0xA5F3, 0xA}, MaskRow{0x0FFF, 0x0}, MaskRow{0xF000, 0xF}}) {
-    regs.Reg16Set(simmap::FpgaRegAddr(6), r.reg);
-    EXPECT_EQ(theLM_Phapi.ActiveDUTMaskGet(), r.mask) << std::hex << r.reg;
+  for (MaskRow r : {MaskRow{0x05F3, 0xA, 0xA}, MaskRow{0x0FFF, 0x0, 0x0}, MaskRow{0x0000, 0xF, 0xF}}) {
+    fpga.RegisterSet(simfpga::kRegSocket, r.low);
+    for (int s = 0; s < 4; ++s)
+      Host().SocketStateSet(r.active >> s & 1 ? SKT_ACTIVE : SKT_DISABLED,
+                            static_cast<uint8_t>(sim::SimHost::HostSocketOf(s)));
+    EXPECT_EQ(theLM_Phapi.ActiveDUTMaskGet(), r.mask) << std::hex << r.low << " " << int{r.active};
   }
   struct ModeRow {
     uint16_t before;
@@ -264,9 +269,9 @@ TEST_F(PhapiTest, SocketMaskIsTheTopNibbleAndLegacyModeIsBit4OfTheModeRegister) 
   };
   for (ModeRow r : {ModeRow{0x0101, true, 0x0111}, ModeRow{0x0111, true, 0x0111}, ModeRow{0xFFFF, false, 0xFFEF},
                     ModeRow{0x0000, false, 0x0000}}) {
-    regs.Reg16Set(simmap::FpgaRegAddr(26), r.before);
+    fpga.RegisterSet(simfpga::kRegNandMode, r.before);
     theLM_Phapi.SetNandLegacyMode(r.on);
-    EXPECT_EQ(regs.Reg16(simmap::FpgaRegAddr(26)), r.after) << std::hex << r.before << " " << r.on;
+    EXPECT_EQ(fpga.RegisterGet(simfpga::kRegNandMode), r.after) << std::hex << r.before << " " << r.on;
   }
 }
 

@@ -1,0 +1,265 @@
+#include "sim/fpga/NandFpga.h"
+
+#include <cstdio>
+
+#include "platform/byteorder.h"
+#include "sim/board/AddressMap.h"
+#include "sim/fpga/FpgaRegisters.h"
+
+namespace sim {
+
+namespace {
+
+using namespace simfpga;
+
+constexpr uint32_t kPortData = simmap::kDataPort - simmap::kFpgaBase;
+constexpr uint32_t kPortGang = simmap::kGangDataPort - simmap::kFpgaBase;
+constexpr uint32_t kPortCompare = simmap::kGangCompareReg - simmap::kFpgaBase;
+constexpr uint32_t kPortCompareMask = simmap::kGangCompareMask - simmap::kFpgaBase;
+constexpr uint32_t kPortSingle = simmap::kSingleDataPort - simmap::kFpgaBase;
+constexpr uint32_t kRegIdsEnd = 4 * simmap::kFpgaRegIdCount;
+constexpr uint32_t kEngineSlots = (kEngineRegsLast - kEngineRegsFirst) / 4 + 2;  // the last slot: 0x250
+
+uint32_t AddressLineBit(uint32_t pin) { return 1u << (pin - kAddressLinePin0); }
+bool IsAddressLine(uint32_t pin) { return pin >= kAddressLinePin0 && pin < kAddressLinePin0 + kAddressLines; }
+
+}  // namespace
+
+NandFpga::NandFpga(const FpgaBuild& build)
+    : m_build(build),
+      m_vEngineRegs(kEngineSlots, 0),
+      m_dwAleBit(AddressLineBit(kDefaultAlePin)),
+      m_dwCleBit(AddressLineBit(kDefaultClePin)) {}
+
+void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
+  char text[112];
+  std::snprintf(text, sizeof text, "FPGA: %s: %d-bit access at 0x%08X", what, static_cast<int>(width) * 8, addr);
+  throw bus::BusFault(text, addr);
+}
+
+NandFpga::Access NandFpga::AccessOf(uint32_t id) {
+  switch (id) {
+    case kRegOverride0:
+    case kRegOverride0 + 1:
+    case kRegOverride0 + 2:
+    case kRegOverride0 + 3:
+    case kRegMode:
+    case kRegOverrideMask:
+    case kRegPinConfig2:
+    case kRegPinRoute:
+      return Access::kStore16;
+    case kRegControl: return Access::kControl;
+    case kRegSocket: return Access::kSocket;
+    case kRegPinConfig: return Access::kStore32;
+    case kRegVersion: return Access::kReadOnly32;
+    case kRegData0:
+    case kRegData0 + 1:
+    case kRegData0 + 2:
+    case kRegData0 + 3:
+      return Access::kReadOnly16;
+    case kRegNandMode: return Access::kNandMode;
+    default: return Access::kNone;
+  }
+}
+
+void NandFpga::DeviceSet(int socket, simnand::NandDevice* device) {
+  if (socket < 0 || socket >= kSockets) return;
+  m_apDevice[socket] = device;
+  CeUpdate();
+}
+
+simnand::NandDevice* NandFpga::DeviceGet(int socket) const {
+  return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
+}
+
+void NandFpga::ActiveMaskSet(uint8_t mask) { m_ucActive = mask & kAllSockets; }
+
+void NandFpga::ReadSocketSet(int socket) {
+  if (socket >= 0 && socket < kSockets) m_iReadSocket = socket;
+}
+
+void NandFpga::CePinSet(bool high) {
+  m_bCePinHigh = high;
+  CeUpdate();
+}
+
+void NandFpga::AddressPinsSet(uint32_t alePin, uint32_t clePin) {
+  if (IsAddressLine(alePin)) m_dwAleBit = AddressLineBit(alePin);
+  if (IsAddressLine(clePin)) m_dwCleBit = AddressLineBit(clePin);
+}
+
+void NandFpga::RegistersClear() {
+  m_adwReg.fill(0);
+  m_wCompare = 0;
+  m_wCompareMask = 0;
+  for (uint32_t& r : m_vEngineRegs) r = 0;
+  m_vBufferMem.clear();
+  m_qwWriteCycles = 0;
+  m_qwReadCycles = 0;
+  CeUpdate();
+}
+
+bool NandFpga::Legacy() const { return (m_adwReg[kRegNandMode] & kNandModeLegacy) != 0; }
+
+void NandFpga::CeUpdate() {
+  bool legacy = Legacy();
+  uint32_t ctrl = m_adwReg[kRegControl];
+  for (int s = 0; s < kSockets; ++s) {
+    simnand::NandDevice* d = m_apDevice[s];
+    if (!d) continue;
+    bool high = legacy ? (ctrl >> s & 1) != 0 : m_bCePinHigh;
+    if (d->CeHighGet() != high) d->CeLevelSet(high);
+  }
+}
+
+uint32_t NandFpga::RegisterRead(uint32_t id) const {
+  if (id == kRegSocket)
+    return (m_adwReg[id] & 0x0FFFu) | static_cast<uint32_t>(m_ucActive) << kSocketActiveShift;
+  if (id == kRegVersion) return m_build.RegisterValue();
+  return id < m_adwReg.size() ? m_adwReg[id] : 0;
+}
+
+void NandFpga::RegisterWrite(uint32_t id, uint32_t value) {
+  if (id >= m_adwReg.size()) return;
+  Access a = AccessOf(id);
+  if (a == Access::kReadOnly16 || a == Access::kReadOnly32 || a == Access::kNone) return;
+  if (a != Access::kStore32 && a != Access::kControl) value &= 0xFFFFu;
+  if (a == Access::kSocket) value &= 0x0FFFu;
+  m_adwReg[id] = value;
+  if (a == Access::kControl || a == Access::kNandMode) CeUpdate();
+}
+
+uint32_t NandFpga::RegisterGet(uint32_t id) const { return RegisterRead(id); }
+
+void NandFpga::RegisterSet(uint32_t id, uint32_t value) {
+  if (id >= kRegData0 && id < kRegData0 + kSockets) {
+    m_adwReg[id] = value & 0xFFFFu;
+    return;
+  }
+  RegisterWrite(id, value);
+}
+
+// What an access reaches; a fault for anything the FPGA does not decode or
+// a width the target does not take.
+NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
+  uint32_t off = addr - simmap::kFpgaBase;
+  bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
+  if (off >= simmap::kFpgaWindowSize) Fault("outside the window", addr, width);
+  if (off < kRegIdsEnd) {
+    uint32_t id = off / 4;
+    Access a = off % 4 ? Access::kNone : AccessOf(id);
+    if (a == Access::kNone) Fault("no register", addr, width);
+    if (write && (a == Access::kReadOnly16 || a == Access::kReadOnly32)) Fault("read-only register", addr, width);
+    bool wide = a == Access::kStore32 || a == Access::kReadOnly32 || a == Access::kControl;
+    if (wide ? !w32 : !w16) Fault(wide ? "32-bit register" : "16-bit register", addr, width);
+    return {Target::kRegister, id};
+  }
+  switch (off) {
+    case kPortSingle:
+      if (write) Fault("the single-socket port is read-only", addr, width);
+      [[fallthrough]];
+    case kPortGang:
+    case kPortData:
+    case kPortCompare:
+    case kPortCompareMask:
+      if (!w16) Fault("16-bit port", addr, width);
+      return {Target::kPort, off};
+    default: break;
+  }
+  if ((off >= kEngineRegsFirst && off <= kEngineRegsLast && off % 4 == 0) || off == kStreamAddrReg) {
+    if (!w32) Fault("32-bit register", addr, width);
+    return {Target::kEngine, off == kStreamAddrReg ? kEngineSlots - 1 : (off - kEngineRegsFirst) / 4};
+  }
+  if (off >= kBufferMemFirst && m_build.HasSequencer()) {
+    if (!w16 && !w32) Fault("buffer memory takes 16- and 32-bit accesses", addr, width);
+    if (off % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+    return {Target::kBuffer, off - kBufferMemFirst};
+  }
+  Fault("no register", addr, width);
+}
+
+uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
+  Target t = Decode(addr, width, false);
+  switch (t.eKind) {
+    case Target::kRegister: return RegisterRead(t.dwIndex);
+    case Target::kEngine: return m_vEngineRegs[t.dwIndex];
+    case Target::kBuffer: {
+      if (m_vBufferMem.empty()) return 0;
+      const uint8_t* p = &m_vBufferMem[t.dwIndex];
+      return width == bus::Width::W16 ? LoadBE16(p) : LoadBE32(p);
+    }
+    case Target::kPort: break;
+  }
+  switch (t.dwIndex) {
+    case kPortSingle: return SingleRead();
+    case kPortCompare: return m_wCompare;
+    case kPortCompareMask: return m_wCompareMask;
+    default: return GangRead();
+  }
+}
+
+void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
+  Target t = Decode(addr, width, true);
+  switch (t.eKind) {
+    case Target::kRegister: RegisterWrite(t.dwIndex, value); return;
+    case Target::kEngine: m_vEngineRegs[t.dwIndex] = value; return;
+    case Target::kBuffer: {
+      if (m_vBufferMem.empty()) m_vBufferMem.assign(kBufferMemEnd - kBufferMemFirst, 0);
+      uint8_t* p = &m_vBufferMem[t.dwIndex];
+      if (width == bus::Width::W16)
+        StoreBE16(p, static_cast<uint16_t>(value));
+      else
+        StoreBE32(p, value);
+      return;
+    }
+    case Target::kPort: break;
+  }
+  switch (t.dwIndex) {
+    case kPortCompare: m_wCompare = static_cast<uint16_t>(value); return;
+    case kPortCompareMask: m_wCompareMask = static_cast<uint16_t>(value); return;
+    default: GangWrite(static_cast<uint16_t>(value)); return;
+  }
+}
+
+void NandFpga::GangWrite(uint16_t value) {
+  uint32_t ctrl = m_adwReg[kRegControl];
+  bool legacy = Legacy();
+  bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
+  bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
+  uint16_t mask = static_cast<uint16_t>(m_adwReg[kRegOverrideMask]);
+  for (int s = 0; s < kSockets; ++s) {
+    if (!SocketLive(s)) continue;
+    uint16_t v = static_cast<uint16_t>((value & ~mask) | (m_adwReg[kRegOverride0 + s] & mask));
+    m_apDevice[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
+    ++m_qwWriteCycles;
+  }
+}
+
+uint16_t NandFpga::GangRead() {
+  bool perSocket = (m_adwReg[kRegNandMode] & kNandModePerSocketCompare) != 0;
+  uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
+  uint16_t mismatch = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(m_ucActive >> s & 1)) continue;
+    uint16_t d = 0;
+    if (m_apDevice[s]) {
+      d = m_apDevice[s]->ReadCycle();
+      ++m_qwReadCycles;
+    }
+    m_adwReg[kRegData0 + s] = d;
+    uint16_t expected = perSocket ? static_cast<uint16_t>(m_adwReg[kRegOverride0 + s]) : m_wCompare;
+    if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
+  }
+  return mismatch;
+}
+
+uint16_t NandFpga::SingleRead() {
+  int s = m_iReadSocket;
+  if (!SocketLive(s)) return 0;
+  uint16_t d = m_apDevice[s]->ReadCycle();
+  ++m_qwReadCycles;
+  m_adwReg[kRegData0 + s] = d;
+  return d;
+}
+
+}  // namespace sim
