@@ -13,9 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/job/JobHost.h"
 
 namespace simjob {
+
+struct FailureRecord {
+  uint32_t dwOperation = 0;  // DEV_OP_E
+  uint8_t ucMask = 0;        // bit s = socket index s (host socket 4 - s)
+  uint32_t dwAddress = 0;    // block << 12 | page
+  uint16_t usData = 0;
+  uint8_t ucAnswer = 0;      // 0 stop
+  std::string sDuring;       // the step it came in
+};
 
 struct ErrorRecord {
   uint32_t dwCode = 0;

@@ -18,13 +18,18 @@ namespace simjob {
 namespace {
 
 constexpr uint32_t kDeviceBlocks = 4096;
-constexpr uint32_t kOtpFirstSector = 4096;
 
-// One job's run: the world, the host and the report being filled.
+// One job's run: the world, its host and the report being filled.
 class Session {
  public:
-  Session(const JobSpec& spec, const JobRunner::Options& options, JobImage& image, JobHost& host, JobReport& report)
-      : m_spec(spec), m_options(options), m_image(image), m_host(host), m_report(report), m_world(spec, host) {}
+  Session(const JobSpec& spec, const JobRunner::Options& options, std::vector<uint8_t> image, std::vector<uint8_t> otp,
+          JobReport& report)
+      : m_spec(spec),
+        m_options(options),
+        m_report(report),
+        m_bOtp(!otp.empty()),
+        m_world(spec, std::move(image), std::move(otp)),
+        m_host(m_world.Host()) {}
 
   void Steps() {
     ZyrAlgorithm* alg = nullptr;
@@ -49,7 +54,15 @@ class Session {
         m_report.vSteps.push_back({name, false, false, 0, false, false, ""});
         continue;
       }
-      go = Step(name, true, [&] { return Operation(op, alg, paging); }, op == JobOperation::kIdCheck ? 1 : 0);
+      switch (op) {
+        case JobOperation::kIdCheck: go = Step(name, true, [&] { return alg->IDCheck(); }, 1); break;
+        case JobOperation::kBlankCheck: go = Step(name, true, [&] { return alg->BlankCheck(); }); break;
+        case JobOperation::kErase: go = Step(name, true, [&] { return alg->Erase(); }); break;
+        case JobOperation::kProtect: go = Step(name, true, [&] { return alg->Protect(); }); break;
+        case JobOperation::kProgram: go = ImageStep(name, paging, sim::SimHost::ImageOperation::kProgram); break;
+        case JobOperation::kVerify: go = ImageStep(name, paging, sim::SimHost::ImageOperation::kVerify); break;
+        case JobOperation::kRead: go = ImageStep(name, paging, sim::SimHost::ImageOperation::kRead); break;
+      }
     }
     Step("PowerDown", true, [&] { return alg->PowerDown(); });
     Step("signal 4", false, [&] { return m_world.AlgorithmDestroy() ? 0 : -1; });
@@ -60,11 +73,12 @@ class Session {
     m_world.ModuleStop();
     m_report.qwDeviceNs = m_world.DeviceTimeNsGet();
     const auto summary = BadBlockSummary::Parse(m_host.EventLog());
+    const uint8_t failed = m_host.FailedMaskGet();
     for (uint32_t n = 1; n <= 4; ++n) {
       SocketRecord& s = m_report.aSockets[n - 1];
       simnand::NandDevice* dev = m_world.DeviceGet(n);
       s.bPopulated = dev != nullptr;
-      s.bSwitchedOff = m_host.SocketFailedGet(n);
+      s.bSwitchedOff = (failed >> sim::SimHost::SocketIndexOf(static_cast<int>(n))) & 1;
       s.bSummaryPosted = summary[n - 1].bPosted;
       s.bSummaryDisabled = summary[n - 1].bDisabled;
       s.dwSummaryFound = summary[n - 1].dwFound;
@@ -73,6 +87,7 @@ class Session {
       for (uint32_t b = 0; b < kDeviceBlocks; ++b)
         if (dev->FactoryBadGet(b)) s.vFactoryBadBlocks.push_back(b);
     }
+    m_report.vEventLog = m_host.EventLog();
   }
 
   // socketN.bin per populated socket: the raw pages of the blocks asked for.
@@ -100,11 +115,34 @@ class Session {
   // Runs one step as the host's side of a call does; true when it passed.
   template <typename Fn>
   bool Step(const std::string& name, bool hasResult, Fn fn, int32_t pass = 0) {
-    if (m_options.progress) m_options.progress(name);
-    m_host.DuringSet(name);
-    StepRecord s{name, true, false, 0, false, false, ""};
+    Begin(name);
     int32_t result = 0;
-    if (m_host.Run([&] { result = fn(); })) {
+    const bool ended = m_host.Run([&] { result = fn(); });
+    return End(name, hasResult, ended, result, pass);
+  }
+
+  // Program, verify and read: the host calls the operation once per window.
+  bool ImageStep(const std::string& name, AlgImagePaging* paging, sim::SimHost::ImageOperation op) {
+    Begin(name);
+    if (!paging) {
+      End(name, false, true, -1, 0);
+      m_report.vSteps.back().sNote = "the algorithm object has no image-paging interface";
+      return false;
+    }
+    const int result = m_host.ImageOperationRun(*paging, op);
+    const bool ended = !(result == sim::SimHost::kRaised && m_host.LastError());
+    if (op == sim::SimHost::ImageOperation::kRead) ReadBackWrite();
+    return End(name, true, ended, result, 0);
+  }
+
+  void Begin(const std::string& name) {
+    if (m_options.progress) m_options.progress(name);
+    m_dwFailuresBefore = m_host.FailuresGet().size();
+  }
+
+  bool End(const std::string& name, bool hasResult, bool ended, int32_t result, int32_t pass) {
+    StepRecord s{name, true, false, 0, false, false, ""};
+    if (ended) {
       s.bHasResult = hasResult;
       s.lResult = result;
       s.bPassed = result == pass;
@@ -115,91 +153,33 @@ class Session {
       s.sNote = "raised an error";
       m_report.vErrors.push_back({e.Code(), e.Line(), e.File(), e.HasText(), e.Text(), name});
     }
-    m_host.CurrentOperationSet(0);
+    const std::vector<sim::SimHost::FailureRecord> failures = m_host.FailuresGet();
+    for (size_t i = m_dwFailuresBefore; i < failures.size(); ++i) {
+      const sim::SimHost::FailureRecord& f = failures[i];
+      m_report.vFailures.push_back({f.eOp, f.ucMask, f.dwAddress, f.wData, f.ucAnswer, name});
+    }
     m_report.vSteps.push_back(s);
     return s.bPassed;
   }
 
-  int32_t Operation(JobOperation op, ZyrAlgorithm* alg, AlgImagePaging* paging) {
-    switch (op) {
-      case JobOperation::kIdCheck: return alg->IDCheck();
-      case JobOperation::kBlankCheck: return alg->BlankCheck();
-      case JobOperation::kErase: return alg->Erase();
-      case JobOperation::kProtect: return alg->Protect();
-      case JobOperation::kProgram:
-        m_host.CurrentOperationSet(HOST_OP_PROGRAM);
-        return Windows(op, alg, paging);
-      case JobOperation::kVerify:
-        m_host.CurrentOperationSet(HOST_OP_VERIFY);
-        return Windows(op, alg, paging);
-      case JobOperation::kRead: return Windows(op, alg, paging);
-    }
-    return -1;
-  }
-
-  // One call per window; the first nonzero result ends the operation.
-  int32_t Windows(JobOperation op, ZyrAlgorithm* alg, AlgImagePaging* paging) {
-    std::unique_ptr<std::ofstream> readOut;
-    if (op == JobOperation::kRead && !m_options.sOutDir.empty())
-      readOut = std::make_unique<std::ofstream>(m_options.sOutDir + "/read.bin", std::ios::binary | std::ios::trunc);
-    const uint32_t blocks = m_image.BlocksGet();
-    const uint32_t perWindow = std::min(m_spec.dwWindowBlocks, std::max<uint32_t>(blocks, 1));
-    std::vector<uint8_t> buf(uint64_t{perWindow} * JobImage::kBlockBytes);
-    for (uint32_t first = 0; first < blocks; first += perWindow) {
-      const uint32_t count = std::min(perWindow, blocks - first);
-      const uint64_t offset = uint64_t{first} * JobImage::kBlockBytes;
-      const uint64_t length = uint64_t{count} * JobImage::kBlockBytes;
-      if (op == JobOperation::kRead)
-        std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(length), 0xFF);
-      else
-        m_image.Copy(offset, buf.data(), length);
-      int32_t r = 0;
-      if (m_host.WindowSelected(first, count)) r = WindowCall(op, alg, paging, buf.data(), length, offset, first, count);
-      if (readOut) readOut->write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(length));
-      if (r != 0) return r;
-    }
-    const uint32_t otp = m_image.OtpPagesGet();
-    if (otp > 0 && m_host.WindowSelected(kOtpFirstSector, otp)) {
-      const uint64_t length = uint64_t{otp} * JobImage::kPageBytes;
-      if (op == JobOperation::kRead)
-        std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(length), 0xFF);
-      else
-        m_image.OtpCopy(0, buf.data(), length);
-      const int32_t r =
-          WindowCall(op, alg, paging, buf.data(), length, JobHost::kOtpImageOffset, kOtpFirstSector, otp);
-      if (readOut) readOut->write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(length));
-      if (r != 0) return r;
-    }
-    return 0;
-  }
-
-  int32_t WindowCall(JobOperation op, ZyrAlgorithm* alg, AlgImagePaging* paging, uint8_t* data, uint64_t length,
-                     uint64_t offset, uint32_t first, uint32_t count) {
-    ImagePageInfo info{};
-    info.beg_data_p = data;
-    info.end_data_p = data + length - 1;
-    info.beg_offset = static_cast<uint32_t>(offset);
-    info.beg_offset_hi = static_cast<uint32_t>(offset >> 32);
-    info.beg_sector = first;
-    info.num_sectors = count;
-    info.paging_mode = 0;
-    info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-    // Without the image-paging interface the host can only call the flash
-    // layer's forms, which take no window.
-    if (!paging) return op == JobOperation::kProgram ? alg->Program() : op == JobOperation::kVerify ? alg->Verify() : alg->Read();
-    switch (op) {
-      case JobOperation::kProgram: return paging->Program(info);
-      case JobOperation::kVerify: return paging->Verify(info);
-      default: return paging->Read(info);
-    }
+  // read.bin: what the host received, the image's blocks and, with an OTP
+  // part, the OTP sectors.
+  void ReadBackWrite() {
+    if (m_options.sOutDir.empty()) return;
+    const std::vector<uint8_t>& back = m_host.ReadBackGet();
+    const size_t main = size_t{m_spec.ImageBlocksGet()} * JobImage::kBlockBytes;
+    const size_t length = std::min(back.size(), m_bOtp ? back.size() : main);
+    std::ofstream out(m_options.sOutDir + "/read.bin", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(back.data()), static_cast<std::streamsize>(length));
   }
 
   const JobSpec& m_spec;
   const JobRunner::Options& m_options;
-  JobImage& m_image;
-  JobHost& m_host;
   JobReport& m_report;
+  bool m_bOtp;
   JobWorld m_world;
+  sim::SimHost& m_host;
+  size_t m_dwFailuresBefore = 0;
 };
 
 std::string BaseName(const std::string& path) {
@@ -222,24 +202,22 @@ JobReport JobRunner::Run() {
   report.usFpgaVersion = m_spec.usFpgaVersion;
   report.ucFpgaRevision = m_spec.ucFpgaRevision;
 
-  JobImage image;
+  std::vector<uint8_t> image;
+  std::vector<uint8_t> otp;
   std::string error;
-  if (!image.Open(m_spec, error)) {
+  if (!JobImage::Load(m_spec, image, otp, error)) {
     report.vSteps.push_back({"image", true, false, 0, false, false, error});
     return report;
   }
   ose::DebugClear();
-  JobHost host(m_spec, image);
   {
-    Session run(m_spec, m_options, image, host, report);
+    Session run(m_spec, m_options, std::move(image), std::move(otp), report);
     run.Steps();
     run.Finish();
     report.dHostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (m_options.bDump && !m_options.sOutDir.empty() && !run.DumpsWrite(error))
       report.vSteps.push_back({"dump", true, false, 0, false, false, error});
   }
-  report.vFailures = host.FailuresGet();
-  report.vEventLog = host.EventLog();
   report.sDebugText = ose::DebugText();
   return report;
 }

@@ -3,10 +3,9 @@
 // PowerDown, and signal 4 destroys the object. A raised error or a failed
 // step ends the operations; PowerDown and signal 4 still run.
 //
-// Program, verify and read go window by window over the image's blocks
-// (whole blocks, the job's window size, a last partial block padded with
-// 0xFF pages); a window none of whose blocks is selected is not handed
-// over; the selected OTP sectors follow in a window of their own.
+// Program, verify and read go window by window as the host cuts them (whole
+// blocks of the job's window size, then the OTP sectors); the first window
+// that does not pass ends the operation.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/fpga/FpgaBuild.h"
 #include "sim/nand/NandFaults.h"
 
 namespace simjob {
@@ -39,7 +40,7 @@ struct ParamSpec {
 };
 
 struct JobSpec {
-  static constexpr uint16_t kStandardFpgaVersion = 0x0010;
+  static constexpr uint16_t kStandardFpgaVersion = sim::FpgaBuild::kStandardVersion;
 
   std::string sJobFile;                   // as given
   uint64_t qwSeed = 1;

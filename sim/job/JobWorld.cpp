@@ -1,56 +1,61 @@
 #include "sim/job/JobWorld.h"
 
-#include "SW/SRC/include/LmSignals.h"
 #include "platform/clock.h"
-#include "sim/board/AddressMap.h"
 
 namespace simjob {
 
-namespace {
-constexpr uint32_t kFpgaVersionRegId = 12;
-}
-
-JobWorld::JobWorld(const JobSpec& spec, JobHost& host) : m_host(host), m_world() {
+sim::SimWorldConfig JobWorld::ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp) {
+  sim::SimWorldConfig c;
+  c.Build(sim::FpgaBuild{spec.usFpgaVersion, spec.ucFpgaRevision});
+  uint8_t population = 0;
   for (uint32_t n = 1; n <= 4; ++n) {
     const SocketSpec& s = spec.aSockets[n - 1];
+    const int index = sim::SimHost::SocketIndexOf(static_cast<int>(n));
     if (!s.bPopulated) continue;
-    simnand::NandConfig cfg;
-    cfg.sName = "socket " + std::to_string(n);
-    cfg.vFactoryBadBlocks = s.vBadBlocks;
-    cfg.dwBusySpreadPercent = spec.dwBusySpreadPercent;
-    cfg.qwSeed = spec.qwSeed * 4 + n;
-    auto dev = std::make_unique<simnand::NandDevice>(cfg);
+    population |= static_cast<uint8_t>(1u << index);
+    simnand::NandConfig& dev = c.aDevice[index];
+    dev.sName = "socket " + std::to_string(n);
+    dev.vFactoryBadBlocks = s.vBadBlocks;
+    dev.dwBusySpreadPercent = spec.dwBusySpreadPercent;
+    dev.qwSeed = spec.qwSeed * 4 + n;
     for (const FaultSpec& f : s.vFaults) {
+      simnand::NandFaults::Fault fault;
       std::string error;
-      dev->FaultsGet().AddFromFields(f.sKind, f.fields, error);
+      if (simnand::NandFaults::FaultFromFields(f.sKind, f.fields, fault, error)) c.Fault(index, fault);
     }
-    m_apDevices[n - 1] = std::move(dev);
   }
-  m_world.BoardGet().FpgaRegisters().Reg32Set(simmap::FpgaRegAddr(kFpgaVersionRegId),
-                                              (uint32_t{spec.ucFpgaRevision} << 24) | spec.usFpgaVersion);
+  c.Population(population);
+  for (const ParamSpec& p : spec.vParams) {
+    if (p.bHasNumber) c.Param(p.sName, p.dwNumber);
+    if (p.bHasText) c.Text(p.sName, p.sText);
+  }
+  c.Image(std::move(image), std::move(otp));
+  c.WindowBlocks(spec.dwWindowBlocks);
+  return c;
 }
 
-JobWorld::~JobWorld() { ModuleStop(); }
+JobWorld::JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp)
+    : m_world(ConfigOf(spec, std::move(image), std::move(otp))) {
+  sim::SimHost& host = m_world.Host();
+  host.FailureAnswerSet(spec.bAnswerGoOn ? 1 : 0);
+  sim::SimRanges& ranges = host.Ranges();
+  const std::pair<uint32_t, const std::vector<uint32_t>*> kinds[] = {
+      {RANGE_ERASE, &spec.vEraseUnits}, {RANGE_PROGRAM, &spec.vProgramUnits}, {RANGE_PROTECT, &spec.vProtectUnits}};
+  for (const auto& k : kinds) {
+    ranges.Clear(k.first);
+    for (uint32_t u : *k.second) ranges.Select(k.first, u, true);
+  }
+  ranges.Commit();
+}
 
-simnand::NandDevice* JobWorld::DeviceGet(uint32_t socket) {
-  return socket >= 1 && socket <= 4 ? m_apDevices[socket - 1].get() : nullptr;
+simnand::NandDevice* JobWorld::DeviceGet(uint32_t socket) const {
+  return socket >= 1 && socket <= 4 ? m_world.Device(sim::SimHost::SocketIndexOf(static_cast<int>(socket))) : nullptr;
 }
 
 ZyrAlgorithm* JobWorld::AlgorithmCreate() {
   if (!m_world.ModuleStart()) return nullptr;
-  union SIGNAL* s = alloc(sizeof(LmProgApiSig), LM_SIG_ALGO_CREATE);
-  s->prog_api.prog_api_p = &m_host;
-  send(&s, m_world.Module());
-  union SIGNAL* r = m_world.ReplyWait(LM_SIG_ALGO_CREATE, sim::SimWorld::kReplyWaitMs);
-  if (r == NIL) return nullptr;
-  ZyrAlgorithm* alg = sigsize(&r) >= sizeof(LmAlgoSig) ? r->algo.algo_p : nullptr;
-  free_buf(&r);
-  return alg;
+  return m_world.AlgorithmCreate();
 }
-
-bool JobWorld::AlgorithmDestroy() { return m_world.AlgorithmDestroy(); }
-
-void JobWorld::ModuleStop() { m_world.ModuleStop(); }
 
 uint64_t JobWorld::DeviceTimeNsGet() const { return vclock::NowNs(); }
 

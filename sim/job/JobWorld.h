@@ -1,16 +1,15 @@
-// The simulated world a job runs in, as the runner needs it: the world
-// around the module, the job's host, and one device per populated socket
-// with the job's factory bad blocks, faults, busy-time spread and FPGA
-// build. Everything the runner knows of the world goes through here.
+// The simulated world a job runs in: the four-socket world built from the
+// job (FPGA build, population, each device's factory bad blocks, faults,
+// busy-time spread and seed, the parameters, the image, the window size),
+// with the host's ranges and failure-report answer set as the job gives
+// them. Everything the runner knows of the world goes through here.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "SW/SRC/include/ZyrAlgorithm.h"
 #include "sim/SimWorld.h"
-#include "sim/job/JobHost.h"
 #include "sim/job/JobSpec.h"
 #include "sim/nand/NandDevice.h"
 
@@ -19,28 +18,30 @@ namespace simjob {
 class JobWorld {
  public:
   // The spec is checked: every fault in it is one the device accepts.
-  JobWorld(const JobSpec& spec, JobHost& host);
-  ~JobWorld();
+  JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp);
   JobWorld(const JobWorld&) = delete;
   JobWorld& operator=(const JobWorld&) = delete;
 
-  // The device of socket 1-4; NULL for an unpopulated socket.
-  simnand::NandDevice* DeviceGet(uint32_t socket);
+  sim::SimHost& Host() { return m_world.Host(); }
+  // The device of host socket 1-4; NULL for an unpopulated socket.
+  simnand::NandDevice* DeviceGet(uint32_t socket) const;
+  sim::SimWorld& World() { return m_world; }
 
-  // Loads the module and hands it the job's host with signal 3; the
-  // algorithm from the reply, NULL when none came.
+  // Loads the module and hands it the host with signal 3; the algorithm
+  // from the reply, NULL when none came.
   ZyrAlgorithm* AlgorithmCreate();
   // Signal 4; true when the module answered.
-  bool AlgorithmDestroy();
-  void ModuleStop();
+  bool AlgorithmDestroy() { return m_world.AlgorithmDestroy(); }
+  void ModuleStop() { m_world.ModuleStop(); }
 
   // Virtual-clock time since the world was built.
   uint64_t DeviceTimeNsGet() const;
 
+  // The world's configuration for a job.
+  static sim::SimWorldConfig ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp);
+
  private:
-  JobHost& m_host;
   sim::SimWorld m_world;
-  std::array<std::unique_ptr<simnand::NandDevice>, 4> m_apDevices;
 };
 
 }  // namespace simjob

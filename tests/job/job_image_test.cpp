@@ -27,28 +27,19 @@ TEST(JobImage, ThePatternDiffersByBlockPageAndByteAndCarriesNoBadBlockMark) {
   EXPECT_EQ(pages.size(), std::size(blocks) * 64);
 }
 
-TEST(JobImage, ReadsByOffsetAndPadsTheLastPartialBlockWithErasedBytes) {
+TEST(JobImage, LoadsThePatternOrTheFilesAsTheJobGivesThem) {
   simjob::JobSpec pattern;
   pattern.dwPatternBlocks = 2;
   pattern.qwImageBytes = 2 * JobImage::kBlockBytes;
-  JobImage generated;
+  std::vector<uint8_t> main;
+  std::vector<uint8_t> otp = {1, 2, 3};
   std::string error;
-  ASSERT_TRUE(generated.Open(pattern, error)) << error;
-  EXPECT_EQ(generated.BlocksGet(), 2u);
-
-  // A page read across a page boundary is the end of one page and the start
-  // of the next, as the pattern gives them.
-  std::vector<uint8_t> page65(2112);
-  std::vector<uint8_t> page66(2112);
-  JobImage::PatternPageFill(1, 1, page65.data());
-  JobImage::PatternPageFill(1, 2, page66.data());
-  std::vector<uint8_t> got(200);
-  generated.Copy(JobImage::kBlockBytes + 2 * 2112 - 100, got.data(), got.size());
-  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, page65.end() - 100));
-  EXPECT_TRUE(std::equal(got.begin() + 100, got.end(), page66.begin()));
-  // Past the image: erased.
-  generated.Copy(2 * JobImage::kBlockBytes - 10, got.data(), got.size());
-  EXPECT_TRUE(std::all_of(got.begin() + 10, got.end(), [](uint8_t v) { return v == 0xFF; }));
+  ASSERT_TRUE(JobImage::Load(pattern, main, otp, error)) << error;
+  ASSERT_EQ(main.size(), 2u * JobImage::kBlockBytes);
+  EXPECT_TRUE(otp.empty());
+  std::vector<uint8_t> page(2112);
+  JobImage::PatternPageFill(1, 2, page.data());
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), main.begin() + JobImage::kBlockBytes + 2 * 2112));
 
   const testjob::TempDir dir;
   std::string bytes(3 * 2112, '\0');
@@ -58,30 +49,16 @@ TEST(JobImage, ReadsByOffsetAndPadsTheLastPartialBlockWithErasedBytes) {
   file.qwImageBytes = bytes.size();
   file.sOtpFile = dir.FileWrite("otp.bin", std::string(2112, 'o'));
   file.dwOtpPages = 1;
-  JobImage fromFile;
-  ASSERT_TRUE(fromFile.Open(file, error)) << error;
-  EXPECT_EQ(fromFile.BlocksGet(), 1u);
-  EXPECT_EQ(fromFile.OtpPagesGet(), 1u);
-  std::vector<uint8_t> block(JobImage::kBlockBytes);
-  fromFile.Copy(0, block.data(), block.size());
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), block.begin(),
-                         [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
-  EXPECT_TRUE(std::all_of(block.begin() + static_cast<std::ptrdiff_t>(bytes.size()), block.end(),
-                          [](uint8_t v) { return v == 0xFF; }));
-  std::vector<uint8_t> otp(2 * 2112);
-  fromFile.OtpCopy(0, otp.data(), otp.size());
-  EXPECT_EQ(otp[0], 'o');
-  EXPECT_EQ(otp[2111], 'o');
-  EXPECT_EQ(otp[2112], 0xFF);
-}
+  ASSERT_TRUE(JobImage::Load(file, main, otp, error)) << error;
+  EXPECT_EQ(std::string(main.begin(), main.end()), bytes);
+  EXPECT_EQ(std::string(otp.begin(), otp.end()), std::string(2112, 'o'));
 
-TEST(JobImage, AnImageThatVanishedIsReported) {
-  simjob::JobSpec file;
+  // A file that changed after the job was checked.
+  dir.FileWrite("image.bin", bytes.substr(0, 2112));
+  EXPECT_FALSE(JobImage::Load(file, main, otp, error));
+  EXPECT_NE(error.find("image.bin"), std::string::npos);
   file.sImageFile = "/no/such/image.bin";
-  file.qwImageBytes = 2112;
-  JobImage image;
-  std::string error;
-  EXPECT_FALSE(image.Open(file, error));
+  EXPECT_FALSE(JobImage::Load(file, main, otp, error));
   EXPECT_NE(error.find("/no/such/image.bin"), std::string::npos);
 }
 

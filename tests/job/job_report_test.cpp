@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SW/SRC/include/AlgorithmTypes.h"
 #include "sim/job/JobOutput.h"
 #include "tests/job/JobTestFiles.h"
 
