@@ -218,7 +218,7 @@ JobReport JobRunner::Run() {
     if (m_options.bDump && !m_options.sOutDir.empty() && !run.DumpsWrite(error))
       report.vSteps.push_back({"dump", true, false, 0, false, false, error});
   }
-  report.sDebugText = ose::DebugText();
+  report.sDebugText = sim::SimHost::DebugConsoleGet();
   return report;
 }
 

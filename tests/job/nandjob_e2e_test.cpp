@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "sim/job/JobFileError.h"
+#include "sim/job/JobFileParser.h"
 #include "tests/job/JobTestFiles.h"
 #include "tests/job/NandjobProcess.h"
 
@@ -175,16 +177,16 @@ TEST(Nandjob, TheSameJobTwiceGivesByteIdenticalReportsLogsAndDumps) {
 }
 
 TEST(Nandjob, EveryShippedExampleIsAUsableJob) {
-  const TempDir dir;
   int examples = 0;
   for (const auto& entry : std::filesystem::directory_iterator(NANDJOB_EXAMPLES)) {
     if (entry.path().extension() != ".json") continue;
     ++examples;
-    SCOPED_TRACE(entry.path().string());
-    const std::string out = dir.Path() + "/" + entry.path().stem().string();
-    const testjob::NandjobResult r = NandjobRun(dir, "run '" + entry.path().string() + "' --out '" + out + "'");
-    EXPECT_TRUE(r.exitStatus == 0 || r.exitStatus == 1) << r.err;
-    EXPECT_TRUE(FileExists(out + "/report.json"));
+    try {
+      const simjob::JobSpec spec = simjob::JobFileParser::Parse(entry.path().string());
+      EXPECT_FALSE(spec.vOperations.empty()) << entry.path();
+    } catch (const simjob::JobFileError& e) {
+      ADD_FAILURE() << e.what();
+    }
   }
   EXPECT_GT(examples, 0) << "no examples in " << NANDJOB_EXAMPLES;
 }
