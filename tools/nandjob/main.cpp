@@ -73,6 +73,9 @@ int RunJob(const std::string& jobFile, std::string outDir, const std::string& du
 int main(int argc, char** argv) {
   CLI::App app{"Runs a programming job on the simulated four-socket NAND gang programmer and reports what it did."};
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed or an error was "
+      "raised; 2 the job file or the command line cannot be used (nothing was run).");
   CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
   std::string jobFile;
   std::string outDir;
