@@ -11,6 +11,7 @@
 #include "algorithm/DevDef.h"
 #include "algorithm/LM_Phapi.h"
 #include "algorithm/LmConfigBlock.h"
+#include "bbm/framework/BadBlockMgr.h"
 
 // ---------------------------------------------------------------------------
 // The two data blocks that travel with the module.
@@ -138,6 +139,7 @@ void ServeDestroy(union SIGNAL* in, ZyrAlgorithm*& alg) {
 void (*const kInitialisers[])() = {
     LM_Phapi::ModuleInit,  // first: everything after may use the service layer
     LmConfigBlockAddrSet,
+    BadBlockMgr::ModuleInit,  // the schemes register in their listed order
 };
 
 }  // namespace

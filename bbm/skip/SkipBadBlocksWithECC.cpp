@@ -1,0 +1,17 @@
+// "Skip Bad Blocks with ECC": registration only; builds the plain skip scheme (it computes
+// no ECC, pages get the image's bytes).
+#include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/skip/BBMgr_Skip.h"
+
+namespace {
+const char _BBSchemeName[] = "Skip Bad Blocks with ECC";
+const char _BBFileName[] = "..\\SkipBadBlocksWithECC.cpp";
+const uint32_t _BBUniqueID = 0x12B;
+const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip::Construct;
+}  // namespace
+
+namespace SkipBadBlocksWithECC {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer) {
+  return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
+}
+}  // namespace SkipBadBlocksWithECC
