@@ -137,6 +137,9 @@ TEST_F(ModuleTest, StraySignalsAreLoggedAndDroppedWithoutReply) {
   ASSERT_TRUE(DebugShows(kStray, 4));
   EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 1u);  // the second signal 3 created nothing
   EXPECT_TRUE(m_world.AlgorithmDestroy());
+  // The module frees signal 4 only after it has answered it.
+  for (int i = 0; i < 2000 && ose::LiveSignalCount() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(ose::LiveSignalCount(), 0u);
 }
 

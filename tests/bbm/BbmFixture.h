@@ -71,7 +71,9 @@ class BbmFixture : public ::testing::Test {
 
   // Bits 0-3: the sockets the service layer reports active.
   void ActiveMaskSet(uint16_t mask) {
-    *Reg16Ptr(simmap::FpgaRegAddr(6)) = static_cast<uint16_t>(mask << 12);
+    for (int s = 0; s < 4; ++s)
+      Host().SocketStateSet(mask >> s & 1 ? SKT_ACTIVE : SKT_DISABLED,
+                            static_cast<uint8_t>(sim::SimHost::HostSocketOf(s)));
   }
 
   // Builds a scheme by its ID through the registry and initialises it; the

@@ -320,17 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Framework, ATooLongListIsCutToTheMaximumAndTheSummaryTellsHowManyWereFound) {
   ProbeScheme* s = Make();
-  Report(*s, {{}, Range(100, 41)});
+  Report(*s, {{}, Range(100, 42)});
+  // Before the scheme judges the list it holds one entry past the maximum.
+  Host().RecordsClear();
+  s->PostBadBlockInfo();
+  ASSERT_GE(Host().EventLog().size(), 2u);
+  EXPECT_EQ(Host().EventLog()[1].rfind("Skt3 bad blocks= <42> found(only 41 listed) 100, 101,", 0), 0u)
+      << Host().EventLog()[1];
   ASSERT_TRUE(Host().Run([&] { s->BadBlocksReadNotify(); }));
   EXPECT_EQ(s->Listed(1), kBadMax);
-  EXPECT_EQ(s->Found(1), 41u);
+  EXPECT_EQ(s->Found(1), 42u);
   Host().RecordsClear();
   s->PostBadBlockInfo();
   const std::vector<std::string> log = Host().EventLog();
   ASSERT_GE(log.size(), 5u);
   EXPECT_EQ(log[0], "Skt4 bad blocks= < 0>");
-  EXPECT_EQ(log[1].rfind("Skt3 bad blocks= <41> found(only 40 listed) 100, 101,", 0), 0u) << log[1];
-  EXPECT_EQ(s->PostCount(), 1u);
+  // The refusal's failure report switched socket 3 off for the job.
+  EXPECT_EQ(log[1].rfind("Skt3 bad blocks= <disabled>  100, 101,", 0), 0u) << log[1];
+  EXPECT_EQ(s->PostCount(), 2u);
 }
 
 TEST_F(Framework, TheSummaryShowsEachSocketAndWrapsItsLinesAt85Characters) {
