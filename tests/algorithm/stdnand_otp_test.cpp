@@ -334,6 +334,150 @@ TEST_P(OtpCommandSetTest, ReadAllTakesEveryOtpSectorOfTheWindowWithoutAskingTheH
 INSTANTIATE_TEST_SUITE_P(CommandSets, OtpCommandSetTest, ::testing::ValuesIn(kCommandSets),
                          [](const ::testing::TestParamInfo<CommandSet>& i) { return std::string(i.param.pName); });
 
+// --- blank check -------------------------------------------------------------
+
+struct BlankRow {
+  const char* pName;
+  bool bForce;      // "Force OTP Blank Check"
+  bool bInRange;    // the OTP sectors in the job's range
+  bool bDirty;      // OTP sector 29 of socket 2 not blank
+  uint8_t ucAnswer;
+  int iResult;
+};
+
+const BlankRow kBlankRows[] = {
+    {"ForcedChecksEverySectorOutsideTheRange", true, false, true, kStop, 3},
+    {"UnforcedLeavesSectorsOutsideTheRange", false, false, true, kStop, 0},
+    {"UnforcedChecksTheSelectedSectors", false, true, true, kStop, 3},
+    {"GoOnEndsTheCheckWithoutFailure", true, false, true, kGoOn, 0},
+    {"BlankSectorsPass", true, true, false, kStop, 0},
+};
+
+class OtpBlankCheckTest : public ::testing::TestWithParam<BlankRow> {};
+
+TEST_P(OtpBlankCheckTest, ReportsTheFirstWordThatIsNotBlank) {
+  const BlankRow& r = GetParam();
+  OtpJob job(JobConfig(1).Param("Force OTP Blank Check", r.bForce ? 1 : 0));
+  if (!r.bInRange) job.Host().Ranges().SelectRange(RANGE_PROGRAM, kOtpFirstSector, kOtpSectors, false);
+  const uint32_t column = 7;
+  if (r.bDirty) OtpPageWrite(job.Dev(2), kOtpFirstPage + 29, column, {0x7F});
+  job.Host().FailureAnswerSet(r.ucAnswer);
+  EXPECT_EQ(job.Op([&] { return job.Alg().BlankCheck(); }), r.iResult);
+  std::vector<Failure> want;
+  if (r.bDirty && (r.bForce || r.bInRange))
+    want.push_back({AT::BLANK_CHECK, 0x04, (kOtpFirstPage + 29) + column, 0xFFFF, r.ucAnswer});
+  EXPECT_EQ(job.Host().FailuresGet(), want);
+  const bool finished = sim::SimHost::DebugConsoleGet().find(
+                            "StdNand_MT29FOTP::BlankCheck()  BlankCheck OTP pages finished\n") != std::string::npos;
+  EXPECT_EQ(finished, r.iResult == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OtpBlankCheckTest, ::testing::ValuesIn(kBlankRows),
+                         [](const ::testing::TestParamInfo<BlankRow>& i) { return std::string(i.param.pName); });
+
+// --- failures around the OTP pass ----------------------------------------------
+
+// The last page of the main pass fails on socket 3: its status is collected
+// by the pass's final check.
+TEST(OtpPassTest, AMainArrayFailureAtTheEndOfThePassIsAProgramFailureOfItsPage) {
+  struct Row {
+    uint8_t ucAnswer;
+    int iResult;
+  } const rows[] = {{kStop, 6}, {kGoOn, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.ucAnswer ? "go on" : "stop");
+    simnand::NandFaults::Fault fail;
+    fail.eKind = simnand::NandFaults::Kind::kProgramFail;
+    fail.lBlock = kImageBlocks - 1;
+    fail.lPage = SimImage::kPagesPerBlock - 1;
+    OtpJob job(JobConfig(1).Fault(3, fail));
+    job.Host().FailureAnswerSet(r.ucAnswer);
+    EXPECT_EQ(job.Run(sim::SimHost::ImageOperation::kProgram), r.iResult);
+    const uint32_t address = (kImageBlocks - 1) << 12 | (SimImage::kPagesPerBlock - 1);
+    EXPECT_EQ(job.Host().FailuresGet(), (std::vector<Failure>{{AT::PROGRAM, 0x08, address, 0xE0, r.ucAnswer}}));
+    EXPECT_FALSE(job.EventLogHas(kProtectedText));
+    // Going on, the OTP pass programs the other sockets.
+    for (int s = 0; s < 3; ++s)
+      if (r.ucAnswer)
+        job.ExpectOtpProgrammed(s);
+      else
+        job.ExpectOtpBlank(s);
+    job.ExpectOtpBlank(3);
+  }
+}
+
+// Socket 2 misses the switch to OTP mode: the ordinary program and the lock
+// would reach its main array's block 0.
+TEST(OtpPassTest, ASocketThatDidNotTakeOtpModeIsReportedAndGetsNoOtpWrite) {
+  struct Row {
+    const char* pName;
+    bool bProtect;
+    uint8_t ucAnswer;
+    int iResult;
+  } const rows[] = {{"ProgramStop", false, kStop, 6},
+                    {"ProgramGoOn", false, kGoOn, 0},
+                    {"ProtectStop", true, kStop, 7},
+                    {"ProtectGoOn", true, kGoOn, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pName);
+    BasicOtpJob<DeafSocketProbe> job(JobConfig(1));
+    sim::SimRanges& ranges = job.Host().Ranges();
+    ranges.SelectRange(RANGE_PROGRAM, kOtpFirstSector, kOtpSectors, false);
+    ranges.Commit();
+    ASSERT_EQ(job.Run(sim::SimHost::ImageOperation::kProgram), 0) << "the main pass alone";
+    ranges.SelectRange(RANGE_PROGRAM, kOtpFirstSector, kOtpSectors, true);
+    ranges.Select(RANGE_PROTECT, kOtpFirstSector + 3, true);
+    job.OtpOnly();
+    job.Host().FailureAnswerSet(r.ucAnswer);
+    DeafSocketProbe::s_deafSocket = 2;
+    if (r.bProtect)
+      EXPECT_EQ(job.Protect(), r.iResult);
+    else
+      EXPECT_EQ(job.Run(sim::SimHost::ImageOperation::kProgram), r.iResult);
+    DeafSocketProbe::s_deafSocket = -1;
+    const AT::DEV_OP_E op = r.bProtect ? AT::PROTECT : AT::PROGRAM;
+    EXPECT_EQ(job.Host().FailuresGet(), (std::vector<Failure>{{op, 0x04, 0, 0x01, r.ucAnswer}}));
+    job.ExpectMainBlock0Intact(2);
+    EXPECT_FALSE(job.Dev(2).OtpLockedGet());
+    job.ExpectOtpBlank(2);
+    for (int s : {0, 1, 3}) {
+      job.ExpectMainBlock0Intact(s);
+      const bool written = r.ucAnswer == kGoOn;
+      if (r.bProtect)
+        EXPECT_EQ(job.Dev(s).OtpLockedGet(), written) << s;
+      else if (written)
+        job.ExpectOtpProgrammed(s);
+      else
+        job.ExpectOtpBlank(s);
+      EXPECT_FALSE(job.Dev(s).OtpModeGet()) << s;
+    }
+  }
+}
+
+// A window too short for its last OTP sector raises before any device
+// changes mode.
+TEST(OtpPassTest, AWindowThatCannotHoldItsSectorsRaisesBeforeAnyCycle) {
+  struct Row {
+    const char* pName;
+    int (StdNandProbe::*op)(ImagePageInfo&);
+  } const rows[] = {{"Read", &StdNandProbe::ReadOTP},
+                    {"Verify", &StdNandProbe::VerifyOTP},
+                    {"Program", &StdNandProbe::ProgramOTP}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pName);
+    OtpJob job(JobConfig(1));
+    std::vector<uint8_t> buf;
+    ImagePageInfo info = job.OtpWindow(buf);
+    info.end_data_p -= 1;
+    uint64_t before[4];
+    for (int s = 0; s < 4; ++s) before[s] = job.Dev(s).CycleCountGet();
+    EXPECT_EQ(job.Op([&] { return (job.Alg().*r.op)(info); }), sim::SimHost::kRaised);
+    ASSERT_TRUE(job.Host().LastError());
+    EXPECT_EQ(job.Host().LastError()->Code(), static_cast<uint32_t>(ERR_RANGE));
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(job.Dev(s).CycleCountGet(), before[s]) << s;
+  }
+}
+
 // --- exact cycles ---------------------------------------------------------------
 
 struct CycleRow {
