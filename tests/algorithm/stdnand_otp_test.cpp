@@ -478,6 +478,63 @@ TEST(OtpPassTest, AWindowThatCannotHoldItsSectorsRaisesBeforeAnyCycle) {
   }
 }
 
+// --- the generic versions ------------------------------------------------------
+
+class GenericProbe : public StdNand {
+ public:
+  using StdNand::StdNand;
+};
+
+// A description the simulated devices take through their ordinary
+// commands: the generic versions then reach the records' pages of the main
+// array, behind a harmless status command as the description's prefix.
+NAND_OTP_Info GenericOtpInfo() {
+  NAND_OTP_Info info = devdef::nandotp_info;
+  info.pre_len = 1;
+  info.pre_cmd[0] = 0x70;
+  info.otp_flags = OTP_FLAG_READ_CONFIRM | OTP_FLAG_PROG_CONFIRM;
+  return info;
+}
+
+TEST(OtpGenericTest, TheDescriptionsCommandsReachTheRecordsPages) {
+  NAND_OTP_Info otp = GenericOtpInfo();
+  BasicOtpJob<GenericProbe> job(StdNandWorld::DefaultConfig().Param("Force OTP Blank Check", 1), &otp);
+  job.OtpOnly();
+  EXPECT_EQ(job.Op([&] { return job.Alg().BlankCheck(); }), 0);
+  const std::string console = sim::SimHost::DebugConsoleGet();
+  EXPECT_NE(console.find("StdNand::BlankCheckOTP()\n"), std::string::npos);
+  EXPECT_NE(console.find("StdNand::BlankCheck()  BlankCheck OTP pages finished\n"), std::string::npos);
+
+  job.Dev(3).TraceEnable(1000000);
+  ASSERT_EQ(job.Run(sim::SimHost::ImageOperation::kProgram), 0);
+  EXPECT_NE(Seen(job.Dev(3)).find("C70 C80 A00 A00 A02 A00 A00 D[2112] C10"), std::string::npos);
+  for (int s = 0; s < 4; ++s)
+    for (uint32_t k = 0; k < kOtpSectors; ++k) {
+      EXPECT_TRUE(job.Dev(s).PageGet(0, kOtpFirstPage + k) == Sector(job.Otp(), k)) << s << " " << k;
+      EXPECT_EQ(job.Dev(s).OtpProgramCountGet(k), 0u);
+    }
+  EXPECT_EQ(job.Run(sim::SimHost::ImageOperation::kVerify), 0);
+  ASSERT_EQ(job.Run(sim::SimHost::ImageOperation::kRead), 0);
+  const std::vector<uint8_t>& back = job.Host().ReadBackGet();
+  EXPECT_TRUE(std::vector<uint8_t>(back.end() - SimImage::kOtpBytes, back.end()) == job.Otp());
+  EXPECT_TRUE(job.Host().FailuresGet().empty());
+
+  // An image byte the devices do not hold fails every socket.
+  uint8_t& byte = job.Host().Image().OtpData()[3 * kPageBytes + 9];
+  byte ^= 0x01;
+  job.Host().FailureAnswerSet(kStop);
+  EXPECT_EQ(job.Run(sim::SimHost::ImageOperation::kVerify), 11);
+  EXPECT_EQ(job.Host().FailuresGet(),
+            (std::vector<Failure>{{AT::VERIFY, 0x0F, (kOtpFirstPage + 3) + 9, byte, kStop}}));
+
+  // No lock: nothing reaches the devices.
+  uint64_t before = job.Dev(0).CycleCountGet();
+  ose::DebugClear();
+  EXPECT_EQ(job.Protect(), 0);
+  EXPECT_EQ(job.Dev(0).CycleCountGet(), before);
+  EXPECT_EQ(sim::SimHost::DebugConsoleGet(), "StdNand::Protect()\n");
+}
+
 // --- exact cycles ---------------------------------------------------------------
 
 struct CycleRow {
