@@ -210,23 +210,6 @@ class StdNand : public FlashAlg64 {
   void InitializeExtraIds();
   bool ParamGet(const char* name, uint32_t* value);
 
-  // The CPU drives every cycle: forced by the device flags, or no sequencer.
-  bool StdPathUsed() const;
-  // The page path a program or verify of this window takes.
-  enum PagePath { PATH_STD, PATH_SEQUENCER, PATH_SUPER_BOOST };
-  PagePath PagePathChoose(const ImagePageInfo& info);
-  // One past the window's last block, capped by the scheme's block count.
-  static uint32_t WindowEndGet(const ImagePageInfo& info, uint32_t schemeBlocks);
-  // Compare set-up of a program's status: fail bit 0, bit 7 and the ready
-  // bit compared, expecting pass, not protected, ready.
-  void ProgStatusCompareSet();
-  // The bounded status reads after 0x70: 0 when every socket passed, else
-  // the last mismatch word.
-  uint16_t ProgStatusPoll();
-  // Failure address of the page whose program status is still to be
-  // collected, else fallback; the page is collected with it.
-  uint32_t ProgPendingAddressTake(uint32_t fallback);
-
   // Bad-block detection, split by style; 0 done, 1 failed.
   int BadBlockDetect(uint8_t* info, int byteLane);
   int BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks, bool* readStopped);
@@ -244,6 +227,23 @@ class StdNand : public FlashAlg64 {
   bool SpecialBBFlagGet(uint16_t* flag);
   // The sockets taking part (service layer), bits 0-3.
   static uint16_t ActiveDutsGet();
+
+  // The CPU drives every cycle: forced by the device flags, or no sequencer.
+  bool StdPathUsed() const;
+  // The page path a program or verify of this window takes.
+  enum PagePath { PATH_STD, PATH_SEQUENCER, PATH_SUPER_BOOST };
+  PagePath PagePathChoose(const ImagePageInfo& info);
+  // One past the window's last block, capped by the scheme's block count.
+  static uint32_t WindowEndGet(const ImagePageInfo& info, uint32_t schemeBlocks);
+  // Compare set-up of a program's status: fail bit 0, bit 7 and the ready
+  // bit compared, expecting pass, not protected, ready.
+  void ProgStatusCompareSet();
+  // The bounded status reads after 0x70: 0 when every socket passed, else
+  // the last mismatch word.
+  uint16_t ProgStatusPoll();
+  // Failure address of the page whose program status is still to be
+  // collected, else fallback; the page is collected with it.
+  uint32_t ProgPendingAddressTake(uint32_t fallback);
   void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   // --- OTP area, shared by the generic and the device family's versions ----

@@ -562,8 +562,8 @@ void BBMarkPagesCompute(uint32_t algoFlags, uint32_t pagesPerBlk) {
   for (int k = 0; k < 4; ++k)
     if (algoFlags & flags[k]) StdNand::s_BBMarkPages[count++] = pages[k];
   if (count == 0) {
-    StdNand::s_BBMarkPages[0] = 0;
-    StdNand::s_BBMarkPages[1] = 1;
+    // Without flags the index-th page is page index, two of them counted.
+    for (int k = 0; k < 4; ++k) StdNand::s_BBMarkPages[k] = k;
     count = 2;
   }
   StdNand::s_BBMarkPageCount = count;

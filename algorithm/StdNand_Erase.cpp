@@ -245,6 +245,7 @@ void StdNand::FillBadBlock() {
       // others it is a good block the image may use.
       if (eraseFirst) {
         if (SetDutsState(bad)) {
+          CePulse();
           BlkAddSet(kCmdEraseSetup, false, b, dieBlk4, 0, m_read_timeout, true);
           m_nand_api_p->CmdWrite(kCmdEraseConfirm);
           cpu::SpinLoop(kFillEraseTurns);

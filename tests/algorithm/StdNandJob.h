@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class DevParmsGuard {
 class StdNandJob {
  public:
   explicit StdNandJob(const sim::SimWorldConfig& config, bool withOtp = false)
+      : StdNandJob(config, [withOtp] { return Create<StdNand>(withOtp); }) {}
+  // With an object of the test's own class, made by `create` (Create<T>).
+  StdNandJob(const sim::SimWorldConfig& config, const std::function<StdNand*()>& create)
       : m_world(std::make_unique<sim::SimWorld>(config)) {
     for (int s = 0; s < sim::SimWorldConfig::kSockets; ++s)
       if (m_world->Device(s)) m_guard.Watch(*m_world->Device(s));
@@ -51,10 +55,19 @@ class StdNandJob {
     BadBlockMgr::ModuleInit();
     StdNand::ModuleStateReset();
     ose::DebugClear();
-    m_nand = StdNand::CreateObj(&devdef::_parms, devdef::_pins, devdef::IntVornSectorGroups, &devdef::alg_params,
-                                withOtp ? &devdef::nandotp_info : nullptr, nullptr, nullptr,
-                                AlgorithmTypes::ALGO_TYPE_NAND, 0, 0, 0, 0, 0, false);
+    m_nand = create();
     if (m_nand) m_nand->ProgApiPtrSet(&m_world->Host());
+  }
+
+  // A T (StdNand or a class of the test's) in the service layer's pool,
+  // from the device tables.
+  template <class T>
+  static T* Create(bool withOtp = false) {
+    void* mem = theLM_Phapi.AlignedBufGet(sizeof(T));
+    if (!mem) return nullptr;
+    return new (mem) T(&devdef::_parms, devdef::_pins, devdef::IntVornSectorGroups, &devdef::alg_params,
+                       withOtp ? &devdef::nandotp_info : nullptr, nullptr, nullptr, AlgorithmTypes::ALGO_TYPE_NAND, 0,
+                       0, 0, 0, 0, false);
   }
   ~StdNandJob() {
     if (m_nand) ZyrAlgorithm::AlgorithmDestruct(m_nand);

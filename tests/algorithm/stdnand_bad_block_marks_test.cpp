@@ -10,8 +10,6 @@
 #include "tests/algorithm/KnobScheme.h"
 #include "tests/algorithm/StdNandJob.h"
 
-// Disabled until the power-up, reset and busy-wait operations land: every
-// case starts with a power-up.
 namespace {
 
 using testjob::KnobScheme;
@@ -45,7 +43,7 @@ struct FillRow {
 
 class FillBadBlockTest : public ::testing::TestWithParam<FillRow> {};
 
-TEST_P(FillBadBlockTest, DISABLED_ZeroesPages0And1OnlyOnTheSocketsWhereTheBlockIsBad) {
+TEST_P(FillBadBlockTest, ZeroesPages0And1OnlyOnTheSocketsWhereTheBlockIsBad) {
   const FillRow& row = GetParam();
   StdNandJob job(Config(KnobScheme::kId, row.eraseNs));
   KnobScheme::Register();
@@ -82,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FillBadBlockTest,
                                            FillRow{"slow erase first", true, 900000}),
                          [](const auto& info) { return testjob::RowName(info.param.name); });
 
-TEST(MarkBadBlockTest, DISABLED_WritesThePatternIntoEveryPageOfBadBlocksOnTheirSockets) {
+TEST(MarkBadBlockTest, WritesThePatternIntoEveryPageOfBadBlocksOnTheirSockets) {
   StdNandJob job(Config(kSkip));
   ASSERT_TRUE(job.Start());
   const size_t live = job.Host().MemLiveCount();
@@ -111,7 +109,7 @@ TEST(MarkBadBlockTest, DISABLED_WritesThePatternIntoEveryPageOfBadBlocksOnTheirS
   EXPECT_EQ(job.Host().MemLiveCount(), live);
 }
 
-TEST(WriteNewBadBlocksTest, DISABLED_WritesTheSchemesMarkPagesOnlyWhereABlockBecameBad) {
+TEST(WriteNewBadBlocksTest, WritesTheSchemesMarkPagesOnlyWhereABlockBecameBad) {
   StdNandJob job(Config(KnobScheme::kId));
   KnobScheme::Register();
   KnobScheme::Knobs& k = KnobScheme::KnobsGet();

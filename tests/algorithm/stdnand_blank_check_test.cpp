@@ -4,14 +4,13 @@
 // check leaves out the sockets it has no data for.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/algorithm/KnobScheme.h"
 #include "tests/algorithm/StdNandJob.h"
 
-// Disabled until the power-up, reset and busy-wait operations land: every
-// case starts with a power-up.
 namespace {
 
 using testjob::KnobScheme;
@@ -51,7 +50,7 @@ NandFaults::Fault ReadStuck() {
   return f;
 }
 
-TEST(BlankCheckTest, DISABLED_ErasedDevicesPassWithoutBorrowingMemory) {
+TEST(BlankCheckTest, ErasedDevicesPassWithoutBorrowingMemory) {
   StdNandJob job(Config());
   ASSERT_TRUE(job.Start());
   ProgramRangeSet(job, {0, 2});
@@ -90,7 +89,7 @@ const NotBlankRow kNotBlank[] = {
 
 class NotBlankTest : public ::testing::TestWithParam<NotBlankRow> {};
 
-TEST_P(NotBlankTest, DISABLED_IsReportedWithSocketAndPageAndOnlyAStopFails) {
+TEST_P(NotBlankTest, IsReportedWithSocketAndPageAndOnlyAStopFails) {
   const NotBlankRow& row = GetParam();
   sim::SimWorldConfig config = Config();
   if (!row.programmed) config.Fault(row.socket, BitFlip(row.block, row.page, row.byte, 0x01));
@@ -108,7 +107,7 @@ TEST_P(NotBlankTest, DISABLED_IsReportedWithSocketAndPageAndOnlyAStopFails) {
 INSTANTIATE_TEST_SUITE_P(Rows, NotBlankTest, ::testing::ValuesIn(kNotBlank),
                          [](const auto& info) { return testjob::RowName(info.param.name); });
 
-TEST(BlankCheckTest, DISABLED_TwoSocketsFailingInOnePageAreEachReportedOnce) {
+TEST(BlankCheckTest, TwoSocketsFailingInOnePageAreEachReportedOnce) {
   StdNandJob job(Config());
   ASSERT_TRUE(job.Start());
   std::vector<uint8_t> page = testjob::PageFilled(0xFF);
@@ -128,9 +127,35 @@ TEST(BlankCheckTest, DISABLED_TwoSocketsFailingInOnePageAreEachReportedOnce) {
   EXPECT_EQ(job.Failures(), (std::vector<Failure>{{AT::BLANK_CHECK, 0x05, 9, 0xFFFF, 1}}));
 }
 
-TEST(BlankCheckTest, DISABLED_ADeviceThatNeverGetsReadyEndsTheCheckWith3) {
-  StdNandJob job(Config().Fault(0, ReadStuck()));
+// A host that answers "go on" and keeps the failed socket on.
+class KeepOnNand : public StdNand {
+ public:
+  using StdNand::StdNand;
+  uint8_t MisCompare(DEV_OP_E op, uint8_t mask, uint32_t address, uint16_t data) override {
+    reports.push_back({op, mask, address, data, 1});
+    return 1;
+  }
+  std::vector<Failure> reports;
+};
+
+TEST(BlankCheckTest, ASocketThatStaysOnIsReportedOncePerPage) {
+  StdNandJob job(Config(), std::function<StdNand*()>([] { return StdNandJob::Create<KeepOnNand>(); }));
   ASSERT_TRUE(job.Start());
+  job.PageWrite(1, 2, 0, testjob::PageFilled(0x00));
+  job.PageWrite(1, 2, 1, testjob::PageFilled(0x0F));
+  ProgramRangeSet(job, {2});
+  KeepOnNand& nand = static_cast<KeepOnNand&>(job.Nand());
+  nand.reports.clear();
+
+  EXPECT_EQ(job.Op([&] { return job.Nand().BlankCheck(); }), 0);
+  EXPECT_EQ(nand.reports, (std::vector<Failure>{{AT::BLANK_CHECK, 0x02, 2u << 12, 0xFFFF, 1},
+                                                {AT::BLANK_CHECK, 0x02, 2u << 12 | 1, 0xFFFF, 1}}));
+}
+
+TEST(BlankCheckTest, ADeviceThatNeverGetsReadyEndsTheCheckWith3) {
+  StdNandJob job(Config());
+  ASSERT_TRUE(job.Start());
+  job.Dev(0).FaultsGet().Add(ReadStuck());
   ProgramRangeSet(job, {4});
   job.Host().RecordsClear();
   job.Host().FailureAnswersSet({0});
@@ -149,7 +174,7 @@ struct RangeRow {
   uint32_t checks;  // SysEvtChk calls made
 };
 
-TEST(BlankCheckTest, DISABLED_RangeAndOperatorStop) {
+TEST(BlankCheckTest, RangeAndOperatorStop) {
   const RangeRow rows[] = {
       {"no block selected", {}, UINT32_MAX, 0, 0},
       {"stop at the second block", {3, 5, 7}, 1, 1, 2},
@@ -168,7 +193,7 @@ TEST(BlankCheckTest, DISABLED_RangeAndOperatorStop) {
   }
 }
 
-TEST(BlankCheckTest, DISABLED_ADisturbingSchemeLeavesOutTheSocketsWithoutData) {
+TEST(BlankCheckTest, ADisturbingSchemeLeavesOutTheSocketsWithoutData) {
   StdNandJob job(Config(KnobScheme::kId));
   KnobScheme::Register();
   KnobScheme::Knobs& k = KnobScheme::KnobsGet();
@@ -205,7 +230,7 @@ TEST(BlankCheckTest, DISABLED_ADisturbingSchemeLeavesOutTheSocketsWithoutData) {
   }
 }
 
-TEST(BlankCheckTest, DISABLED_ADisturbingSchemeWithoutHostMemoryRaises553) {
+TEST(BlankCheckTest, ADisturbingSchemeWithoutHostMemoryRaises553) {
   StdNandJob job(Config(KnobScheme::kId));
   KnobScheme::Register();
   KnobScheme::KnobsGet().disturb = true;

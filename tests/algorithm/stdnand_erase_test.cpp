@@ -11,8 +11,6 @@
 #include "tests/algorithm/KnobScheme.h"
 #include "tests/algorithm/StdNandJob.h"
 
-// Disabled until the power-up, reset and busy-wait operations land: every
-// case starts with a power-up.
 namespace {
 
 using testjob::KnobScheme;
@@ -70,7 +68,7 @@ const FullRow kFull[] = {
 
 class FullEraseTest : public ::testing::TestWithParam<FullRow> {};
 
-TEST_P(FullEraseTest, DISABLED_ErasesTheRangeAndBadBlocksOnlyWithoutAScheme) {
+TEST_P(FullEraseTest, ErasesTheRangeAndBadBlocksOnlyWithoutAScheme) {
   const FullRow& row = GetParam();
   StdNandJob job(Config(row.scheme).FactoryBad(2, {7}));
   ASSERT_TRUE(job.Start());
@@ -127,7 +125,7 @@ const FailRow kFail[] = {
 
 class EraseFailTest : public ::testing::TestWithParam<FailRow> {};
 
-TEST_P(EraseFailTest, DISABLED_IsReportedOncePerSocketAndOnlyAStopEndsThePass) {
+TEST_P(EraseFailTest, IsReportedOncePerSocketAndOnlyAStopEndsThePass) {
   const FailRow& row = GetParam();
   StdNandJob job(Config(kSkip).FactoryBad(2, {7}).Fault(row.socket, EraseFail(row.block)));
   ASSERT_TRUE(job.Start());
@@ -167,7 +165,7 @@ struct SchemeEraseRow {
 
 class SchemeEraseTest : public ::testing::TestWithParam<SchemeEraseRow> {};
 
-TEST_P(SchemeEraseTest, DISABLED_ErasesOnlyThePhysicalBlocksTheSchemeMapsTo) {
+TEST_P(SchemeEraseTest, ErasesOnlyThePhysicalBlocksTheSchemeMapsTo) {
   testjob::DevParmsGuard parms;
   const SchemeEraseRow& row = GetParam();
   if (row.deviceFlag) devdef::_parms.algo_flags = devdef::_parms.algo_flags | 0x1;
@@ -197,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SchemeEraseTest,
 
 // ---------------------------------------------------------------------------
 
-TEST(EraseTest, DISABLED_AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
+TEST(EraseTest, AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
   for (bool throughScheme : {false, true}) {
     SCOPED_TRACE(throughScheme);
     StdNandJob job(Config(KnobScheme::kId));
@@ -212,7 +210,7 @@ TEST(EraseTest, DISABLED_AnOperatorStopEndsEitherPassWith1AtTheNextBlock) {
   }
 }
 
-TEST(EraseTest, DISABLED_OneResetAfterThePassReplacesTheResetAfterEachBlock) {
+TEST(EraseTest, OneResetAfterThePassReplacesTheResetAfterEachBlock) {
   struct Row {
     uint32_t optionFlags;
     size_t resets;
@@ -235,7 +233,7 @@ TEST(EraseTest, DISABLED_OneResetAfterThePassReplacesTheResetAfterEachBlock) {
   }
 }
 
-TEST(EraseTest, DISABLED_SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
+TEST(EraseTest, SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
   StdNandJob job(Config(kSkip).FactoryBad(3, {8}));
   ASSERT_TRUE(job.Start());
   EraseRangeSet(job, 7, 3);
@@ -243,6 +241,30 @@ TEST(EraseTest, DISABLED_SetBadBlockMarksRereadsTheMarksAndErasesAroundThem) {
   EXPECT_EQ(job.Op([&] { return job.Nand().SetBadBlockMarks(); }), 0);
   EXPECT_EQ(Counts(job, 3, {7, 8, 9}), (std::vector<uint32_t>{1, 0, 1}));
   EXPECT_EQ(Counts(job, 0, {7, 8, 9}), (std::vector<uint32_t>{1, 1, 1}));
+}
+
+TEST(EraseTest, AProgrammedImageFailsTheBlankCheckUntilErased) {
+  StdNandJob job(
+      Config(kSkip).FactoryBad(2, {1}).Image(sim::SimImage::Pattern(2)).Param("Check BB Marker In DataFile", 0));
+  ASSERT_TRUE(job.Start());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  const std::vector<uint8_t> image = sim::SimImage::Pattern(2);
+  ASSERT_NE(image[0], 0xFF);
+  job.Host().FailureAnswersSet({0});
+
+  EXPECT_EQ(job.Op([&] { return job.Nand().BlankCheck(); }), 3);
+  EXPECT_EQ(job.Failures(), (std::vector<Failure>{{AT::BLANK_CHECK, 0x0F, 0, 0xFFFF, 0}}));
+
+  job.Host().JobBegin();
+  EraseRangeSet(job, 0, 3);
+  EXPECT_EQ(job.Op([&] { return job.Nand().Erase(); }), 0);
+  EXPECT_EQ(job.Dev(2).PageGet(1, 0)[testjob::kMarkColumn], 0x00);
+  EXPECT_EQ(job.Dev(2).EraseCountGet(1), 0u);
+  sim::SimRanges& r = job.Host().Ranges();
+  r.Clear(RANGE_PROGRAM);
+  r.SelectRange(RANGE_PROGRAM, 0, 2, true);
+  EXPECT_EQ(job.Op([&] { return job.Nand().BlankCheck(); }), 0);
+  EXPECT_EQ(job.Failures().size(), 1u);
 }
 
 }  // namespace
