@@ -233,6 +233,9 @@ class StdNand : public FlashAlg64 {
   // The page path a program or verify of this window takes.
   enum PagePath { PATH_STD, PATH_SEQUENCER, PATH_SUPER_BOOST };
   PagePath PagePathChoose(const ImagePageInfo& info);
+  // A program or verify of the window on its page path, then of the OTP
+  // area, then a reset (failing: failCode).
+  int ImagePassRun(ImagePageInfo& info, DEV_OP_E op, int failCode);
   // One past the window's last block, capped by the scheme's block count.
   static uint32_t WindowEndGet(const ImagePageInfo& info, uint32_t schemeBlocks);
   // Compare set-up of a program's status: fail bit 0, bit 7 and the ready

@@ -49,6 +49,19 @@ StdNand::PagePath StdNand::PagePathChoose(const ImagePageInfo& info) {
   return PATH_SEQUENCER;
 }
 
+int StdNand::ImagePassRun(ImagePageInfo& info, DEV_OP_E op, int failCode) {
+  const bool program = op == AlgorithmTypes::PROGRAM;
+  int r;
+  switch (PagePathChoose(info)) {
+    case PATH_STD: r = program ? Program_Std(info) : Verify_Std(info); break;
+    case PATH_SUPER_BOOST: r = PV_SB(info, op); break;
+    default: r = program ? Program_SM(info) : Verify_SM(info); break;
+  }
+  if (r == 0 && m_pOtpInfo) r = program ? ProgramOTP(info) : VerifyOTP(info);
+  if (r == 0 && ResetDevice()) r = failCode;
+  return r;
+}
+
 uint32_t StdNand::WindowEndGet(const ImagePageInfo& info, uint32_t schemeBlocks) {
   uint32_t end = info.beg_sector + info.num_sectors;
   return schemeBlocks < end ? schemeBlocks : end;
@@ -77,15 +90,7 @@ int StdNand::Program(ImagePageInfo& info) {
     r = PreProgVeriBlocks();
     if (r) return r;
   }
-  switch (PagePathChoose(info)) {
-    case PATH_STD: r = Program_Std(info); break;
-    case PATH_SUPER_BOOST: r = PV_SB(info, AlgorithmTypes::PROGRAM); break;
-    default: r = Program_SM(info); break;
-  }
-  if (r == 0) {
-    if (m_pOtpInfo) r = ProgramOTP(info);
-    if (r == 0 && ResetDevice()) r = 6;
-  }
+  r = ImagePassRun(info, AlgorithmTypes::PROGRAM, 6);
   m_FirstOpFlags &= static_cast<uint8_t>(~kFirstOpNoProgram);
   return r;
 }

@@ -38,16 +38,7 @@ uint16_t ElementGet(const uint8_t* data, uint32_t j, bool wide) {
 int StdNand::Verify(ImagePageInfo& info) {
   if (!InitializedCheck(__LINE__, __FILE__)) return 11;
   SwitchToDie(0, nullptr);
-  int r;
-  switch (PagePathChoose(info)) {
-    case PATH_STD: r = Verify_Std(info); break;
-    case PATH_SUPER_BOOST: r = PV_SB(info, AlgorithmTypes::VERIFY); break;
-    default: r = Verify_SM(info); break;
-  }
-  if (r == 0) {
-    if (m_pOtpInfo) r = VerifyOTP(info);
-    if (r == 0 && ResetDevice()) r = 11;
-  }
+  int r = ImagePassRun(info, AlgorithmTypes::VERIFY, 11);
   m_FirstOpFlags &= static_cast<uint8_t>(~kFirstOpNoVerify);
   return r;
 }
