@@ -106,6 +106,8 @@ class ProbeScheme : public BadBlockMgr {
   }
 };
 
+uint32_t SimImageBlockBytes() { return 64 * 2112; }
+
 // The first 16 blocks only: detection then stays short.
 NandDieInfo g_smallDie[1] = {{0xAC, static_cast<PIN_NAME_E>(8), 0, 15, {0, 0, 0, 0}}};
 
@@ -133,10 +135,10 @@ class PowerUpTest : public ::testing::Test {
 
   // A world with the probe scheme selected unless the config selects one.
   StdNandWorld& Make(sim::SimWorldConfig config, const StdNandWorld::TablesFn& tables = nullptr,
-                     NandDieInfo* dies = g_smallDie) {
+                     NandDieInfo* dies = g_smallDie, NAND_OTP_Info* otp = &devdef::nandotp_info) {
     if (!config.mNumbers.count("Bad block handling type")) config.Param("Bad block handling type", kProbeId);
     m_world.reset();  // one world at a time on this thread
-    m_world = std::make_unique<StdNandWorld>(config, tables, dies);
+    m_world = std::make_unique<StdNandWorld>(config, tables, dies, otp);
     BadBlockMgr::AddBBScheme(ProbeScheme::QueryBBScheme);
     return *m_world;
   }
@@ -331,6 +333,35 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"second extra byte", 0, 3, 0x11, 2, 1, 1, {"FailureReport(0,0x1,0x0000ED01,0)"}},
         IdCase{"extra bytes not asked for", 0, 3, 0x11, 0, 0, 1, {}}),
     [](const ::testing::TestParamInfo<IdCase>& i) { return std::to_string(i.index); });
+
+TEST_F(PowerUpTest, IdCheckStopsAtTheFirstDieThatFails) {
+  // Two dies of 16 blocks behind the same CE pin.
+  NandDieInfo dies[2] = {{0xAC, static_cast<PIN_NAME_E>(8), 0, 15, {0, 0, 0, 0}},
+                         {0xAC, static_cast<PIN_NAME_E>(8), 16, 31, {0, 0, 0, 0}}};
+  struct Row {
+    uint16_t die0, die1;
+    int result;
+    std::vector<std::string> failures;
+  };
+  const Row rows[] = {{0xAC, 0xAC, 1, {}},
+                      {0xAC, 0xBB, 0, {"FailureReport(0,0xF,0x00000001,187)"}},
+                      {0xBB, 0xCC, 0, {"FailureReport(0,0xF,0x00000001,187)"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.die0 << " " << r.die1);
+    dies[0].id_dev = 0xAC;
+    dies[1].id_dev = 0xAC;
+    Make(sim::SimWorldConfig(), [](DEVPARMS& p, StdNandParamsPins&) { p.algo_flags = p.algo_flags | 0x100; }, dies);
+    ASSERT_EQ(InitPowerUp().Code(), 0u);
+    dies[0].id_dev = r.die0;
+    dies[1].id_dev = r.die1;
+    Host().FailureAnswerSet(0);
+    Host().RecordsClear();
+    int result = -1;
+    ASSERT_TRUE(Host().Run([&] { result = Alg().IDCheck(); }));
+    EXPECT_EQ(result, r.result);
+    EXPECT_EQ(Failures(), r.failures);
+  }
+}
 
 TEST_F(PowerUpTest, TheIdLoopOfThePowerUpNamesTheFailingSocketsAndTheSafetyCheckCanBeClosed) {
   struct Row {
@@ -703,6 +734,50 @@ TEST_F(PowerUpTest, AnImagePageCarryingABadBlockMarkIsRefused) {
   EXPECT_EQ(W().Raised([&] { Alg().CheckImageBadBlkmark(2112, data, BadBlockMgr::DATA_MODE_IMAGE, 5, 2, nullptr); })
                 .Code(),
             0u);
+}
+
+// ---------------------------------------------------------------------------
+// A job with the scheme that leaves bad blocks out.
+
+// The generic algorithm itself, without the device family's OTP area.
+class PlainStdNand : public StdNand {
+ public:
+  using StdNand::StdNand;
+};
+
+TEST_F(PowerUpTest, IgnoringABadBlockLeavesItAloneAndNeverStandsBlockZeroInItsPlace) {
+  // Eight blocks, every main byte the block number + 1, spare areas erased.
+  std::vector<uint8_t> image(8 * SimImageBlockBytes(), 0xFF);
+  for (uint32_t b = 0; b < 8; ++b)
+    for (uint32_t p = 0; p < 64; ++p)
+      std::memset(image.data() + (b * 64 + p) * 2112, static_cast<int>(b + 1), 2048);
+  BasicStdNandWorld<PlainStdNand> w(
+      sim::SimWorldConfig().Param("Bad block handling type", 0x111).FactoryBad(2, {7}).Image(image), nullptr,
+      g_smallDie, nullptr);
+  ASSERT_TRUE(w.Initialize());
+  ASSERT_EQ(w.Raised([&] { w.Alg().PowerUp(); }).Code(), 0u);
+  sim::SimHost& host = w.Host();
+  auto device = [&](int s) -> simnand::NandDevice& { return *w.World().Device(s); };
+
+  ose::DebugClear();
+  ASSERT_EQ(host.ImageOperationRun(w.Alg(), sim::SimHost::ImageOperation::kProgram), 0)
+      << (host.LastError() ? host.LastError()->what() : "");
+  EXPECT_NE(ose::DebugText().find("   Drop Block 7, Skt 2\n"), std::string::npos);
+  EXPECT_TRUE(CallsStartingWith(host.Calls(), {"FailureReport"}).empty());
+  std::vector<uint8_t> expected(2112, 0xFF);
+  std::memset(expected.data(), 8, 2048);
+  for (int s : {0, 1, 3}) EXPECT_EQ(device(s).PageGet(7, 10), expected) << s;
+  std::vector<uint8_t> erased(2112, 0xFF);
+  EXPECT_EQ(device(2).PageGet(7, 10), erased) << "the bad block is left alone";
+  EXPECT_EQ(device(2).PageGet(0, 10)[0], 1) << "block 0 programmed on every socket";
+  ASSERT_EQ(host.ImageOperationRun(w.Alg(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(CallsStartingWith(host.Calls(), {"FailureReport"}).empty());
+
+  // Reading socket index 2 (host socket 2) gives its bad block's own bytes.
+  host.ReadSocketSet(2);
+  ASSERT_EQ(host.ImageOperationRun(w.Alg(), sim::SimHost::ImageOperation::kRead), 0);
+  const uint8_t* read = host.ReadBackGet().data() + (7 * 64 + 10) * 2112;
+  EXPECT_EQ(std::vector<uint8_t>(read, read + 2112), erased);
 }
 
 }  // namespace
