@@ -249,6 +249,34 @@ class StdNand : public FlashAlg64 {
   uint32_t ProgPendingAddressTake(uint32_t fallback);
   void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+  // --- OTP area, shared by the generic and the device family's versions ----
+  // Record i of the OTP sector table; NULL past num_otp or at the end record.
+  const NAND_OTP_SECTOR* OtpSectorGet(uint32_t i) const;
+  static bool OtpSectorInWindow(const ImagePageInfo& info, uint32_t sector);
+  // Start address and size (address units) of a sector, the sector groups
+  // counted through in order; false for a sector beyond them.
+  bool SectorStartGet(uint32_t sector, uint64_t* start, uint32_t* size) const;
+  // The first byte and the bus words of the sector in the window; false,
+  // after raising, when the sector has no place in the sector groups or
+  // does not fit the window.
+  bool OtpSectorPlace(const ImagePageInfo& info, uint32_t sector, uint8_t** data, uint32_t* words);
+  // Checks the place of every OTP sector of the window, so that a bad
+  // window raises before any device changes mode.
+  bool OtpWindowCheck(const ImagePageInfo& info);
+  // One command cycle and the address cycles of the style, column then row,
+  // a row per socket; a style outside the table sends the command alone.
+  void CmdAddrCycles(uint8_t cmd, const uint32_t dieBlk4[kSockets], uint32_t page, uint32_t column,
+                     bool skipColumn, bool maskInts);
+  // Words from the single-socket port into data.
+  void OtpWordsRead(uint8_t* data, uint32_t words);
+  // Compares the words of the sector being read on every socket with data
+  // (NULL: all ones), reporting each mismatch; false when the host asked to
+  // stop.
+  bool OtpWordsCompare(DEV_OP_E op, const NAND_OTP_SECTOR& rec, const uint8_t* data, uint32_t words);
+  // One sector through the generic sequence on every die its block lies
+  // on; 0 done, else the operation's failure code.
+  int OtpSectorGeneric(DEV_OP_E op, const NAND_OTP_SECTOR& rec, uint8_t* data, uint32_t words, bool* delayed);
+
   // --- Data model, in declaration order -----------------------------------------
   BadBlockMgr* m_bb_mgr_p;
   NANDHardwareAPI* m_nand_api_p;
