@@ -233,8 +233,6 @@ TEST_P(OtpCommandSetTest, ProgramVerifyReadThenLockEverySocketAndLeaveBlock0Alon
     job.ExpectMainBlock0Intact(s);  // the lock names page 1 but programs no array page
   }
   EXPECT_NE(sim::SimHost::DebugConsoleGet().find("StdNand_MT29FOTP::Protect() Done\n"), std::string::npos);
-  // The devices accept a lock of a locked area.
-  EXPECT_EQ(job.Protect(), 0);
   EXPECT_TRUE(job.Host().FailuresGet().empty());
 
   // Programming the locked pages fails on every socket; the stop ends it.
@@ -248,6 +246,18 @@ TEST_P(OtpCommandSetTest, ProgramVerifyReadThenLockEverySocketAndLeaveBlock0Alon
     EXPECT_EQ(job.Dev(s).OtpProgramCountGet(0), 2u);
     EXPECT_EQ(job.Dev(s).OtpProgramCountGet(1), 1u) << "the stop ended the pass at its first sector";
   }
+}
+
+TEST_P(OtpCommandSetTest, ASecondLockFailsOnEverySocketAndTheStopGives7) {
+  OtpJob job(JobConfig(GetParam().dwParam));
+  job.Host().Ranges().Select(RANGE_PROTECT, kOtpFirstSector, true);
+  ASSERT_EQ(job.Protect(), 0);
+  EXPECT_TRUE(job.Host().FailuresGet().empty());
+  job.Host().FailureAnswerSet(kStop);
+  EXPECT_EQ(job.Protect(), 7);
+  ASSERT_EQ(job.Host().FailuresGet().size(), 1u);
+  EXPECT_EQ(job.Host().FailuresGet()[0].eOp, AT::PROTECT);
+  EXPECT_EQ(job.Host().FailuresGet()[0].ucMask, 0x0F);
 }
 
 // A bit of OTP sector 5 that reads 0 on socket 1 whatever is programmed.
