@@ -2,14 +2,18 @@
 // schemes, its unique ID and its name. A scheme not built yet stays a
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/qmp/BBMgr_GenericMPF.h"
-#include "bbm/qmp/BBMgr_Qualcomm.h"
-#include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
-#include "bbm/skip/BBMgr_2_1000_LogBlock_Skip.h"
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
 #include "bbm/skip/BBMgr_Skip.h"
 #include "bbm/skip/BBMgr_Skip_BCH24EC.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
+
+#include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
+#include "bbm/skip/BBMgr_2_1000_LogBlock_Skip.h"
+#include "bbm/skip/BBMgr_Skip_Korrelin.h"
+#include "bbm/skip/BBMgr_Skip_PRA.h"
+#include "bbm/skip/BBMgr_Skip_RGB.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -46,16 +50,16 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Qualcomm::QueryBBScheme,  //  16   0x6 "Qualcomm MSM6100 style"
     //  17  0x1A "Qualcomm Multiple Partition style"
     //  18   0x9 "Qualcomm MSM6100 EFS style"
-    //  19  0x58 "Skip_Korrelin"
+    BBMgr_Skip_Korrelin::QueryBBScheme,  //  19  0x58 "Skip_Korrelin"
     //  20  0x54 "Skip with KVT"
     //  21  0x5D "Quostel MultiPartition"
-    //  22  0x5E "Skip with Required Good Blocks"
+    BBMgr_Skip_RGB::QueryBBScheme,  //  22  0x5E "Skip with Required Good Blocks"
     BBMgr_GenericMPF::QueryBBScheme,  //  23  0x74 "Generic Multiple Partition"
     //  24  0x72 "X-Loader Skip"
     //  25  0x73 "Qualcomm Multiple Partition v2.1"
     //  26  0x62 "Skip Bad Blocks for MLC"
     //  27  0x5F "GBBM v2.2 for QEL Image Format"
-    //  28  0x6B "Skip Bad Blocks within PrivateArea"
+    BBMgr_Skip_PRA::QueryBBScheme,  //  28  0x6B "Skip Bad Blocks within PrivateArea"
     //  29  0x6C "Monahans BBM"
     //  30  0x70 "OVRA GBBM v2.2"
     //  31  0x78 "Skip with Partition style"

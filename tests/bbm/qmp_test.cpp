@@ -134,21 +134,8 @@ TEST_F(Qmp, PagesAreTheImagesBytes) {
   TwoPartitionsSet();
   BadBlockMgr* s = Build(0x74);
   ASSERT_NE(s, nullptr);
-  std::vector<uint8_t> image(2 * kPagesPerBlk * kPageBytes);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 2112);
-  ImagePageInfo w{};
-  w.beg_data_p = image.data();
-  w.end_data_p = image.data() + image.size() - 1;
-  w.beg_offset = 100 * kPagesPerBlk * kPageBytes;
-  for (uint32_t page : {0u, 63u}) {
-    uint8_t* data[4] = {};
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SCHEME;
-    ASSERT_TRUE(Host().Run([&] { s->PageDataGet(101, page, mode, data, w); }));
-    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_IMAGE);
-    const uint8_t* expect = image.data() + (kPagesPerBlk + page) * kPageBytes;
-    for (uint8_t* p : data) EXPECT_EQ(std::vector<uint8_t>(p, p + kPageBytes), std::vector<uint8_t>(expect, expect + kPageBytes));
-  }
-  EXPECT_EQ(s->NumWordsProgPerPageGet(101, 0), kMainWords + kSpareWords);
+  ExpectImagePages(*s, 100, 0);
+  ExpectImagePages(*s, 4094, 63);
 }
 
 TEST_F(Qmp, ASocketWithoutEnoughReserveIsFailedAndStillMapped) {

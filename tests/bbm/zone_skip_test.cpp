@@ -230,22 +230,11 @@ TEST_F(ZoneSkip, PagesAreTheImagesBytesAndTheDestructorsNameTheirClass) {
     const char* dtor;
   } rows[] = {{kFirst, "BBMgr_1000_Logical_Block_Skip: dtor\nBadBlockMgr: dtor\n"},
               {kSecond, "BBMgr_2_1000_LogBlock_Skip: dtor\nBadBlockMgr: dtor\n"}};
-  std::vector<uint8_t> image(kPagesPerBlk * kPageBytes);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i ^ (i >> 8));
   for (const Row& r : rows) {
     BadBlockMgr* s = Build(r.id);
     ASSERT_NE(s, nullptr);
-    ImagePageInfo w{};
-    w.beg_data_p = image.data();
-    w.end_data_p = image.data() + image.size() - 1;
-    w.beg_offset = 1500 * kPagesPerBlk * kPageBytes;
-    uint8_t* data[4] = {};
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SCHEME;
-    ASSERT_TRUE(Host().Run([&] { s->PageDataGet(1500, 2, mode, data, w); }));
-    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_IMAGE);
-    const uint8_t* page = image.data() + 2 * kPageBytes;
-    for (uint8_t* p : data)
-      EXPECT_EQ(std::vector<uint8_t>(p, p + kPageBytes), std::vector<uint8_t>(page, page + kPageBytes));
+    ExpectImagePages(*s, 1500, 2);
+    ExpectImagePages(*s, 3998, 63);
     EXPECT_FALSE(s->HasSpecialBBmark());
     ose::DebugClear();
     Drop(s);
