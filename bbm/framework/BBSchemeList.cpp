@@ -3,7 +3,10 @@
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
+#include "bbm/skip/BBMgr_None.h"
+#include "bbm/skip/BBMgr_None_IgnoreBB.h"
 #include "bbm/skip/BBMgr_Skip.h"
+#include "bbm/skip/BBMgr_Skip_BBMark.h"
 #include "bbm/skip/BBMgr_Skip_BCH24EC.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
 
@@ -24,7 +27,7 @@ bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 namespace {
 
 const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
-    //   1   0x0 "None"
+    BBMgr_None::QueryBBScheme,  //   1   0x0 "None"
     BBMgr_Skip::QueryBBScheme,  //   2   0x1 "Skip Bad Blocks"
     //   3  0x35 "Brenzholt Mode4 style"
     //   4  0x48 "Brenzholt Mode5 style"
@@ -33,7 +36,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //   7  0x1C "Samsung GBBM2_UPCB"
     //   8  0x27 "Skip Quostel"
     //   9  0x33 "Parlovex2"
-    //  10  0x3C "Skip with Specail Bad Block Mark"
+    BBMgr_Skip_BBMark::QueryBBScheme,  //  10  0x3C "Skip with Specail Bad Block Mark"
     //  11  0x10 "Samsung Windows CE style"
     //  12  0x15 "1000 Logical Block Skip"
     //  13  0x36 "1000 Logical Block Skip 2.0"
@@ -163,7 +166,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 137  0xA7 "Tessvik Multiple Partition V2.1"
     // 138 0x109 "BBM_Calvenor"
     // 139  0x75 "V6200 Multiple Partition style"
-    // 140 0x111 "None_IgnoreBB"
+    BBMgr_None_IgnoreBB::QueryBBScheme,  // 140 0x111 "None_IgnoreBB"
     // 141 0x114 "BBM_Calvenor_UBI"
     // 142 0x110 "Skip VXQ BBT MPF V2"
     // 143 0x121 "Generic MPF NFC BBT ECC"
