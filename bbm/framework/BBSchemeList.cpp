@@ -7,6 +7,7 @@
 #include "bbm/skip/BBMgr_None_IgnoreBB.h"
 #include "bbm/skip/BBMgr_Skip.h"
 #include "bbm/skip/BBMgr_Skip_BBMark.h"
+#include "bbm/skip/BBMgr_Skip_BBT.h"
 #include "bbm/skip/BBMgr_Skip_BCH24EC.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
 
@@ -132,7 +133,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 103  0x76 "Mirelkor Bad Block Management"
     // 104  0xF4 "Skip_VXQ_BBT_MPF"
     // 105  0xDA "Gallovar"
-    // 106  0xF7 "Skip BBT"
+    BBMgr_Skip_BBT::QueryBBScheme,  // 106  0xF7 "Skip BBT"
     // 107  0xF8 "Monahans with BCH ECC"
     BBMgr_Skip_BCH24EC::QueryBBScheme,  // 108  0xFB "Skip BCH24-EC"
     // 109  0xF9 "Multi bad block scheme multi partition style"
