@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bbm/framework/BadBlockMgr.h"
@@ -41,6 +43,24 @@ class ImageWindow {
 
 class SchemeJob : public BbmFixture {
  protected:
+  // Built by its ID but not initialised; the fixture releases it.
+  BadBlockMgr* Constructed(uint32_t id, BadBlockMgr::BB_SCHEME_PARAMS params) {
+    m_params = params;
+    Host().ParamSet("Bad block handling type", id);
+    BadBlockMgr* s = nullptr;
+    EXPECT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
+    return Keep(s);
+  }
+  BadBlockMgr* Constructed(uint32_t id) { return Constructed(id, SchemeParams(&Host())); }
+
+  // Releases a scheme now; what its destructors wrote to the debug console.
+  std::string Released(BadBlockMgr* s) {
+    m_built.erase(std::remove(m_built.begin(), m_built.end(), s), m_built.end());
+    ose::DebugClear();
+    s->DeleteObj();
+    return ose::DebugText();
+  }
+
   // The bad-block handover after a power-up's detection: new devices, one
   // report per bad block in ascending order, the info array, the summary,
   // the judgement. The judgement's result, or -1 when an error ended it.

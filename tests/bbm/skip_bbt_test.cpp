@@ -236,23 +236,17 @@ TEST_F(SkipBbt, MemoryIsTakenOnceKeptAcrossInitialisationsAndReturned) {
   ImageWindow w(0, 1);
   EXPECT_EQ(Block0Page(*s, 1, 0, w), TablePage({{0, 4, 0}, {5, 4054, 6}}, 0));
 
-  ose::DebugClear();
-  m_built.clear();
-  s->DeleteObj();
+  EXPECT_EQ(Released(s), "BBMgr_Skip: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
   EXPECT_EQ(Host().MemLiveCount(), before);
   EXPECT_EQ(Host().MemBadFreeCount(), 0u);
-  EXPECT_EQ(ose::DebugText(), "BBMgr_Skip: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
 }
 
 TEST_F(SkipBbt, AHostWithoutMemoryEndsTheInitialisation) {
   for (uint32_t after : {0u, 5u}) {
     SCOPED_TRACE(after);
     Host().MemFailSet(after);
-    Host().ParamSet("Bad block handling type", kSkipBbtId);
-    m_params = SchemeParams(&Host());
-    BadBlockMgr* s = nullptr;
-    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
-    Keep(s);
+    BadBlockMgr* s = Constructed(kSkipBbtId);
+    ASSERT_NE(s, nullptr);
     EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
     EXPECT_EQ(LastText(), "No enough memory for the block translation tables");
     // What was taken is returned at the end; a power-up and block 0 do not crash.
