@@ -12,6 +12,13 @@
 #include "bbm/framework/BadBlockMgr.h"
 #include "tests/bbm/BbmFixture.h"
 
+// Blocks first .. first + count - 1.
+inline std::vector<uint32_t> Blocks(uint32_t first, uint32_t count) {
+  std::vector<uint32_t> v;
+  for (uint32_t i = 0; i < count; ++i) v.push_back(first + i);
+  return v;
+}
+
 // An image of whole blocks starting at `first`, as one window.
 class ImageWindow {
  public:

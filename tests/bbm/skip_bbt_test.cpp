@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint32_t kSkipBbtId = 0xF7;
 
-std::vector<uint32_t> Blocks(uint32_t first, uint32_t count) {
-  std::vector<uint32_t> v;
-  for (uint32_t i = 0; i < count; ++i) v.push_back(first + i);
-  return v;
-}
-
 // Entries first..last of a table name the physical blocks phys, phys + 1, ...
 struct Span {
   uint32_t first, last, phys;
