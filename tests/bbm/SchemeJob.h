@@ -119,3 +119,27 @@ class SchemeJob : public BbmFixture {
     return false;
   }
 };
+
+// A scheme by its registration: unique ID, name, and class (which names its
+// destructor's line).
+struct SchemeEntry {
+  uint32_t id;
+  const char* name;
+  const char* cls;
+};
+
+// A test per scheme of a table of SchemeEntry.
+class SchemeEach : public SchemeJob, public testing::WithParamInterface<SchemeEntry> {
+ public:
+  static std::string ParamName(const testing::TestParamInfo<SchemeEntry>& i) { return i.param.cls; }
+
+ protected:
+  // Built by its ID, the scheme posts its name; released, it writes its own
+  // destructor line before the base's.
+  void RegistrationCheck() {
+    BadBlockMgr* s = Build(GetParam().id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(EventLogHas(std::string("Bad blocking scheme = ") + GetParam().name));
+    EXPECT_EQ(Released(s), std::string(GetParam().cls) + ": dtor\nBadBlockMgr: dtor\n");
+  }
+};

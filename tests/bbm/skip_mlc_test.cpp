@@ -21,24 +21,16 @@ constexpr uint32_t kOpVerify = 10;
 constexpr uint32_t kOpVerifyRead = 13;
 constexpr uint32_t kOpRead = 0;
 
-struct MlcScheme {
-  uint32_t id;
-  const char* name;
-  const char* cls;
-};
-const MlcScheme kMlcSchemes[] = {
+const SchemeEntry kSchemeEntrys[] = {
     {0x62, "Skip Bad Blocks for MLC", "BBMgr_Skip_MLC"}, {0x8A, "Skip bad blocks MLC2", "BBMgr_Skip_MLC2"},
     {0x8B, "Skip bad blocks MLC3", "BBMgr_Skip_MLC3"},   {0xB0, "Skip bad blocks MLC4", "BBMgr_Skip_MLC4"},
     {0xBA, "Skip bad blocks MLC5", "BBMgr_Skip_MLC5"},
 };
 
-class Mlc : public SchemeJob, public testing::WithParamInterface<MlcScheme> {};
+using Mlc = SchemeEach;
 
 TEST_P(Mlc, RegistersUnderItsNameAndReleasesWithItsOwnLine) {
-  BadBlockMgr* s = Build(GetParam().id);
-  ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(EventLogHas(std::string("Bad blocking scheme = ") + GetParam().name));
-  EXPECT_EQ(Released(s), std::string(GetParam().cls) + ": dtor\nBadBlockMgr: dtor\n");
+  RegistrationCheck();
 }
 
 TEST_P(Mlc, CountsKeepRoomForTheMaximumOfBadBlocks) {
@@ -88,12 +80,12 @@ TEST_P(Mlc, TheFrameworksChecksJudgeTheDevices) {
   EXPECT_EQ(Host().FailuresGet().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MlcSchemes, Mlc, testing::ValuesIn(kMlcSchemes),
-                         [](const testing::TestParamInfo<MlcScheme>& i) { return std::string(i.param.cls); });
+INSTANTIATE_TEST_SUITE_P(SchemeEntrys, Mlc, testing::ValuesIn(kSchemeEntrys),
+                         SchemeEach::ParamName);
 
 // The start-block form of every class.
 TEST_F(SchemeJob, TheMlcSkipFromAStartBlockMapsBlocksBelowItOneToOne) {
-  for (const MlcScheme& m : kMlcSchemes) {
+  for (const SchemeEntry& m : kSchemeEntrys) {
     SCOPED_TRACE(m.name);
     BadBlockMgr* s = Build(m.id);
     ASSERT_NE(s, nullptr);
@@ -198,7 +190,7 @@ TEST_F(MlcPages, Mlc3LeavesOutErasedPagesOnlyWhileTheHostPrograms) {
 }
 
 TEST_F(MlcPages, PageRangeErrorsComeFromTheFramework) {
-  for (const MlcScheme& m : kMlcSchemes) {
+  for (const SchemeEntry& m : kSchemeEntrys) {
     SCOPED_TRACE(m.name);
     BadBlockMgr* s = Make(m.id, 64);
     ASSERT_NE(s, nullptr);
