@@ -146,6 +146,9 @@ class StdNand : public FlashAlg64 {
 
   // --- Blank check ----------------------------------------------------------------
   int BlankCheck_Std();
+  // Reads one page and compares every word with all ones: 0 blank or go on,
+  // 3 not ready or the host asked to stop.
+  int BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, uint32_t words);
 
   // --- Erase and bad-block mark writing -------------------------------------------
   int EraseFullDevice();
@@ -326,6 +329,8 @@ class StdNand : public FlashAlg64 {
   // none, and whether the last Initialize ran to its end.
   NandDieInfo m_OwnDieInfo;
   bool m_bInitializeDone;
+  // The last EraseBlock ended on the host's stop answer to its failure report.
+  bool m_bEraseStopAnswer;
 
   // The page programmed last whose status has not been collected yet, so
   // that a status failure names the page that failed.

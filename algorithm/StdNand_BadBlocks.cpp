@@ -181,8 +181,12 @@ int StdNand::BadBlockPageRead(uint32_t block, uint32_t* dieBlk4, uint32_t page, 
 
 void StdNand::BadBlockDetectTable() {
   HostBuffers bufs(m_flashapi_p, m_PageWords * 2, kSockets);
-  for (int s = 0; s < kSockets; ++s)
-    if (!bufs[s]) ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+  for (int s = 0; s < kSockets; ++s) {
+    if (!bufs[s]) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+      return;
+    }
+  }
 
   const uint32_t pages = m_PagesPerBlk * m_DevBlocks;
   for (uint32_t index = 0;
@@ -217,8 +221,12 @@ void StdNand::BadBlockDetectPageCheck(uint32_t* marks) {
   HostBuffers bufs(m_flashapi_p, m_PageWords * 2, 3);
   static const char* const kNoMemory[3] = {"NO enough memory for pcompdata\n", "NO enough memory for pcompmask\n",
                                            "NO enough memory for pcompresult\n"};
-  for (int i = 0; i < 3; ++i)
-    if (!bufs[i]) ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemory[i]);
+  for (int i = 0; i < 3; ++i) {
+    if (!bufs[i]) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemory[i]);
+      return;
+    }
+  }
   uint16_t* compData = bufs[0];
   uint16_t* compMask = bufs[1];
   uint16_t* results = bufs[2];
@@ -379,7 +387,10 @@ int StdNand::BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks,
 void StdNand::BadBlockFillZeros(uint32_t block, uint8_t sockets) {
   uint8_t* zeros = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(m_PageBytes));
   // Without the buffer the fill would silently not happen.
-  if (!zeros) ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+  if (!zeros) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+    return;
+  }
   std::memset(zeros, 0, m_PageBytes);
   uint32_t dieBlk[kSockets] = {block, block, block, block};
   const int markPages = GetBBMarkPages(static_cast<int>(block));
@@ -562,8 +573,8 @@ void BBMarkPagesCompute(uint32_t algoFlags, uint32_t pagesPerBlk) {
   for (int k = 0; k < 4; ++k)
     if (algoFlags & flags[k]) StdNand::s_BBMarkPages[count++] = pages[k];
   if (count == 0) {
-    StdNand::s_BBMarkPages[0] = 0;
-    StdNand::s_BBMarkPages[1] = 1;
+    // Without flags the index-th page is page index, two of them counted.
+    for (int k = 0; k < 4; ++k) StdNand::s_BBMarkPages[k] = k;
     count = 2;
   }
   StdNand::s_BBMarkPageCount = count;

@@ -42,6 +42,8 @@ class StdNandProbe : public StdNand_MT29FOTP {
   using StdNand::m_BlkBadMax;
   using StdNand::m_bLegacyAdapter;
   using StdNand::m_bNoSafetyIDCheck;
+  using StdNand::m_bProgDone;
+  using StdNand::m_BitErrorCount;
   using StdNand::m_bResetBeforeProg;
   using StdNand::m_bResetBeforeRead;
   using StdNand::m_bSkipFreePages;
