@@ -20,6 +20,7 @@
 #include "bbm/skip/BBMgr_Skip_MLC4.h"
 #include "bbm/skip/BBMgr_Skip_MLC5.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
+#include "bbm/skip/BBMgr_Skip_Quostel.h"
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
@@ -53,7 +54,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //   5   0xB "File System style"
     //   6  0x21 "Samsung GBBM2"
     //   7  0x1C "Samsung GBBM2_UPCB"
-    //   8  0x27 "Skip Quostel"
+    BBMgr_Skip_Quostel::QueryBBScheme,  //   8  0x27 "Skip Quostel"
     //   9  0x33 "Parlovex2"
     BBMgr_Skip_BBMark::QueryBBScheme,  //  10  0x3C "Skip with Specail Bad Block Mark"
     //  11  0x10 "Samsung Windows CE style"
