@@ -22,6 +22,7 @@
 #include "bbm/skip/BBMgr_Skip_MLC5.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
 #include "bbm/skip/BBMgr_Skip_Quostel.h"
+#include "bbm/skip/BBMgr_TOV_TKW3B.h"
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
@@ -108,7 +109,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_HCC_EFFS::QueryBBScheme,  //  58  0xA6 "Skip HCC EFFS"
     //  59  0xAD "Generic MPF NFC_IMX_ECC & BBT"
     //  60  0xAE "Halvistor NAND"
-    //  61  0x92 "TOV File System for TKW3B"
+    BBMgr_TOV_TKW3B::QueryBBScheme,  //  61  0x92 "TOV File System for TKW3B"
     SkipWithAtmelBBMLargepage::QueryBBScheme,  //  62  0xB5 "Skip with Atmel BBM Largepage"
     //  63  0x56 "BroadCom XOR Remapping"
     //  64  0xB1 "Skip_MX51"
