@@ -21,6 +21,7 @@
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/qmp/BBMgr_QualcommMPF.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_2_1000_LogBlock_Skip.h"
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
@@ -38,6 +39,21 @@ namespace SkipBadBlocksWithECC {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
 namespace SkipBBWithHammingEcc {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV3Ilvaro {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV21 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV4 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV41 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace MPwithMX6BCHECC {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
 
@@ -60,7 +76,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  14  0x41 "Parlovex2"
     //  15  0x42 "Skip with Partition style"
     BBMgr_Qualcomm::QueryBBScheme,  //  16   0x6 "Qualcomm MSM6100 style"
-    //  17  0x1A "Qualcomm Multiple Partition style"
+    BBMgr_QualcommMPF::QueryBBScheme,  //  17  0x1A "Qualcomm Multiple Partition style"
     //  18   0x9 "Qualcomm MSM6100 EFS style"
     BBMgr_Skip_Korrelin::QueryBBScheme,  //  19  0x58 "Skip_Korrelin"
     //  20  0x54 "Skip with KVT"
@@ -175,12 +191,12 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 129 0x11C "MPF - Davinci"
     // 130 0x11B "Marvell Multiple Partition style"
     // 131  0xE4 "SKIP OMAP4QV3300"
-    // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
+    TessvikMultiplePartitionV3Ilvaro::QueryBBScheme,  // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
     // 133  0x4B "BBM DRUV"
     // 134  0x9A "Trelvon Multiple Partition style"
     // 135 0x11A "UBIFS Multiple Partition Style"
     // 136  0xC1 "BCM Rererved Style"
-    // 137  0xA7 "Tessvik Multiple Partition V2.1"
+    TessvikMultiplePartitionV21::QueryBBScheme,  // 137  0xA7 "Tessvik Multiple Partition V2.1"
     // 138 0x109 "BBM_Calvenor"
     // 139  0x75 "V6200 Multiple Partition style"
     BBMgr_None_IgnoreBB::QueryBBScheme,  // 140 0x111 "None_IgnoreBB"
@@ -193,11 +209,11 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 147 0x11E "BBM_Reserve_BBT"
     // 148 0x11F "BBM Mixed QP4417"
     // 149 0x104 "T7XX UBIFS Style"
-    // 150 0x124 "Tessvik Multiple Partition v4"
+    TessvikMultiplePartitionV4::QueryBBScheme,  // 150 0x124 "Tessvik Multiple Partition v4"
     // 151 0x125 "QMP with Partial OOB Region"
     // 152 0x127 "Skip With 3ByteSAMECC"
-    // 153 0x126 "Tessvik Multiple Partition v4.1"
-    // 154 0x128 "MP with MX6 BCH ECC"
+    TessvikMultiplePartitionV41::QueryBBScheme,  // 153 0x126 "Tessvik Multiple Partition v4.1"
+    MPwithMX6BCHECC::QueryBBScheme,  // 154 0x128 "MP with MX6 BCH ECC"
     // 155 0x12A "QMP v21 En with BB Limitation"
     // 156  0xFD "Trelvon QX3315E Ubi Style"
     SkipBadBlocksWithECC::QueryBBScheme,  // 157 0x12B "Skip Bad Blocks with ECC"
