@@ -17,19 +17,24 @@ struct Partition {
   uint32_t start, end, length;
 };
 
-// Partitions 1.. as given, the rest of the 16 not used (Start and End all
-// ones, Length 0).
-inline void PartitionsSet(sim::SimHost& host, const std::vector<Partition>& parts) {
+// The 48 parameters of partitions 1.. as given, the rest of the 16 not
+// used (Start and End all ones, Length 0): set(name, value) for each.
+template <class Setter>
+void PartitionParamsEach(const std::vector<Partition>& parts, Setter set) {
   for (int p = 0; p < 16; ++p) {
     const Partition q = p < static_cast<int>(parts.size()) ? parts[p] : Partition{kNone, kNone, 0};
     char name[40];
     std::snprintf(name, sizeof name, "QMP Partition %d Start", p + 1);
-    host.ParamSet(name, q.start);
+    set(name, q.start);
     std::snprintf(name, sizeof name, "QMP Partition %d End", p + 1);
-    host.ParamSet(name, q.end);
+    set(name, q.end);
     std::snprintf(name, sizeof name, "QMP Partition %d Length", p + 1);
-    host.ParamSet(name, q.length);
+    set(name, q.length);
   }
+}
+
+inline void PartitionsSet(sim::SimHost& host, const std::vector<Partition>& parts) {
+  PartitionParamsEach(parts, [&](const char* name, uint32_t value) { host.ParamSet(name, value); });
 }
 
 // The blocks of the host's committed program range.
