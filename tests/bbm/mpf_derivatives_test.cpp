@@ -3,12 +3,12 @@
 // table and bad blocks filled with zeros), alone and in a whole program job.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bbm/qmp/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeFixture.h"
 
@@ -150,14 +150,6 @@ sim::SimWorldConfig PartitionJob(uint32_t id, const std::vector<Partition>& part
   c.Param("Bad block handling type", id);
   qmptest::PartitionParamsEach(parts, [&](const char* name, uint32_t value) { c.Param(name, value); });
   return c;
-}
-
-std::vector<uint8_t> NumberedImage(uint32_t blocks) {
-  std::vector<uint8_t> image(blocks * 64 * testjob::kPageBytes, 0xFF);
-  for (uint32_t b = 0; b < blocks; ++b)
-    for (uint32_t p = 0; p < 64; ++p)
-      std::memset(image.data() + (b * 64 + p) * testjob::kPageBytes, static_cast<int>(b + 1), testjob::kMainBytes);
-  return image;
 }
 
 TEST(MpfDerivativesJob, NfcFillsBadBlocksWithZerosWithoutTheJobAskingAndSkipsThemInItsPartitions) {
