@@ -25,7 +25,13 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/qmp/BBMgr_Qualcomm6280EFS.h"
+#include "bbm/qmp/BBMgr_QualcommEFS.h"
+#include "bbm/qmp/BBMgr_QualcommMPF.h"
+#include "bbm/qmp/BBMgr_QualcommSkipEFS.h"
+#include "bbm/qmp/BBMgr_XLoader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_2_1000_LogBlock_Skip.h"
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
@@ -43,6 +49,21 @@ namespace SkipBadBlocksWithECC {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
 namespace SkipBBWithHammingEcc {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV3Ilvaro {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV21 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV4 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace TessvikMultiplePartitionV41 {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace MPwithMX6BCHECC {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
 
@@ -65,14 +86,14 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  14  0x41 "Parlovex2"
     //  15  0x42 "Skip with Partition style"
     BBMgr_Qualcomm::QueryBBScheme,  //  16   0x6 "Qualcomm MSM6100 style"
-    //  17  0x1A "Qualcomm Multiple Partition style"
-    //  18   0x9 "Qualcomm MSM6100 EFS style"
+    BBMgr_QualcommMPF::QueryBBScheme,  //  17  0x1A "Qualcomm Multiple Partition style"
+    BBMgr_QualcommEFS::QueryBBScheme,  //  18   0x9 "Qualcomm MSM6100 EFS style"
     BBMgr_Skip_Korrelin::QueryBBScheme,  //  19  0x58 "Skip_Korrelin"
     //  20  0x54 "Skip with KVT"
     //  21  0x5D "Quostel MultiPartition"
     BBMgr_Skip_RGB::QueryBBScheme,  //  22  0x5E "Skip with Required Good Blocks"
     BBMgr_GenericMPF::QueryBBScheme,  //  23  0x74 "Generic Multiple Partition"
-    //  24  0x72 "X-Loader Skip"
+    BBMgr_XLoader_Skip::QueryBBScheme,  //  24  0x72 "X-Loader Skip"
     //  25  0x73 "Qualcomm Multiple Partition v2.1"
     BBMgr_Skip_MLC::QueryBBScheme,  //  26  0x62 "Skip Bad Blocks for MLC"
     //  27  0x5F "GBBM v2.2 for QEL Image Format"
@@ -85,10 +106,10 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  34  0x69 "Marvell File System"
     //  35  0x63 "MTK File Trans format"
     //  36  0x7F "VOR No Map style"
-    //  37  0x81 "NFC MPF"
+    BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,  //  37  0x81 "NFC MPF"
     //  38  0x86 "Skip_MX31"
     BBMgr_Ostrevan_Nav_Skip::QueryBBScheme,  //  39  0x17 "Ostrevan Navigation Skip"
-    //  40  0x38 "Qualcomm MSM6280 EFS style"
+    BBMgr_Qualcomm6280EFS::QueryBBScheme,  //  40  0x38 "Qualcomm MSM6280 EFS style"
     BBMgr_Skip_MLC2::QueryBBScheme,  //  41  0x8A "Skip bad blocks MLC2"
     BBMgr_Skip_MLC4::QueryBBScheme,  //  42  0xB0 "Skip bad blocks MLC4"
     BBMgr_Skip_MLC5::QueryBBScheme,  //  43  0xBA "Skip bad blocks MLC5"
@@ -97,7 +118,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  46  0x8E "FlashFX Pro 3.0 with MarvelECC"
     //  47  0x95 "Skip with Partition style"
     BBMgr_Drevamund_Nav_Skip::QueryBBScheme,  //  48  0x96 "Drevamund Navigation large blocks"
-    //  49  0x2B "Qualcomm MSM EFS Skip"
+    BBMgr_QualcommSkipEFS::QueryBBScheme,  //  49  0x2B "Qualcomm MSM EFS Skip"
     //  50  0x98 "BBM ICERA"
     //  51  0x88 "Infinion Multiple Partitions style"
     //  52  0x99 "Multiple Parition Skip for MLC"
@@ -180,12 +201,12 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 129 0x11C "MPF - Davinci"
     // 130 0x11B "Marvell Multiple Partition style"
     // 131  0xE4 "SKIP OMAP4QV3300"
-    // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
+    TessvikMultiplePartitionV3Ilvaro::QueryBBScheme,  // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
     // 133  0x4B "BBM DRUV"
     // 134  0x9A "Trelvon Multiple Partition style"
     // 135 0x11A "UBIFS Multiple Partition Style"
     // 136  0xC1 "BCM Rererved Style"
-    // 137  0xA7 "Tessvik Multiple Partition V2.1"
+    TessvikMultiplePartitionV21::QueryBBScheme,  // 137  0xA7 "Tessvik Multiple Partition V2.1"
     // 138 0x109 "BBM_Calvenor"
     // 139  0x75 "V6200 Multiple Partition style"
     BBMgr_None_IgnoreBB::QueryBBScheme,  // 140 0x111 "None_IgnoreBB"
@@ -198,11 +219,11 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 147 0x11E "BBM_Reserve_BBT"
     // 148 0x11F "BBM Mixed QP4417"
     // 149 0x104 "T7XX UBIFS Style"
-    // 150 0x124 "Tessvik Multiple Partition v4"
+    TessvikMultiplePartitionV4::QueryBBScheme,  // 150 0x124 "Tessvik Multiple Partition v4"
     // 151 0x125 "QMP with Partial OOB Region"
     // 152 0x127 "Skip With 3ByteSAMECC"
-    // 153 0x126 "Tessvik Multiple Partition v4.1"
-    // 154 0x128 "MP with MX6 BCH ECC"
+    TessvikMultiplePartitionV41::QueryBBScheme,  // 153 0x126 "Tessvik Multiple Partition v4.1"
+    MPwithMX6BCHECC::QueryBBScheme,  // 154 0x128 "MP with MX6 BCH ECC"
     // 155 0x12A "QMP v21 En with BB Limitation"
     // 156  0xFD "Trelvon QX3315E Ubi Style"
     SkipBadBlocksWithECC::QueryBBScheme,  // 157 0x12B "Skip Bad Blocks with ECC"

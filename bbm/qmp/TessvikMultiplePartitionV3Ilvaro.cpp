@@ -1,0 +1,17 @@
+// "Tessvik Multiple Partition V3 Ilvaro": registration only; builds the Qualcomm multi-partition
+// scheme unchanged.
+#include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/qmp/BBMgr_QualcommMPF.h"
+
+namespace {
+const char _BBSchemeName[] = "Tessvik Multiple Partition V3 Ilvaro";
+const char _BBFileName[] = "..\\TessvikMultiplePartitionV3Ilvaro.cpp";
+const uint32_t _BBUniqueID = 0x100;
+const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_QualcommMPF::Construct;
+}  // namespace
+
+namespace TessvikMultiplePartitionV3Ilvaro {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer) {
+  return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
+}
+}  // namespace TessvikMultiplePartitionV3Ilvaro
