@@ -22,6 +22,7 @@
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
+#include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -113,7 +114,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  64  0xB1 "Skip_MX51"
     //  65  0xC5 "Skip_iMX51_2Kpage"
     //  66  0xB8 "Multiple Partition Uboot"
-    //  67  0xB7 "Skip in Partitions with Table"
+    BBMgr_Skip_Partition_Table::QueryBBScheme,  //  67  0xB7 "Skip in Partitions with Table"
     //  68  0xBE "Tessvik Multiple Partition style"
     BBMgr_Skip_Monahans_ECC::QueryBBScheme,  //  69  0xC0 "Skip With Monahans ECC"
     //  70  0xC9 "Monahans with AtmelECC"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/BlockMapLookup.h"
 #include "platform/ose.h"
 
 namespace {
@@ -101,13 +102,7 @@ uint32_t BBMgr_PyrandelSkipType::NumBlocksProgGet() { return m_img_blocks < m_de
 uint32_t BBMgr_PyrandelSkipType::NumBlocksReadGet() { return NumBlocksProgGet(); }
 
 int BBMgr_PyrandelSkipType::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!m_pdwBlockMap[s] || logical >= m_dev_blocks) {
-      ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-      return 0;
-    }
-    phys[s] = m_pdwBlockMap[s][logical];
-  }
+  if (!BlockMapLookup(m_pdwBlockMap, m_dev_blocks, logical, phys)) ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
   return 0;
 }
 
