@@ -3,6 +3,7 @@
 // parity, and the 13-byte BCH code itself against a long division.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ TEST(Ecc13BBch, KnownVectorsAndLongDivision) {
 }
 
 // ---- The scheme ----
+
+// The 515 bytes under the parity of sector `sec` of a 4096 + 128 page.
+std::vector<uint8_t> SectorData(const uint8_t* page, uint32_t sec) {
+  std::vector<uint8_t> d(515);
+  std::copy(page + 512 * sec, page + 512 * sec + 512, d.begin());
+  std::copy(page + 4096 + 16 * sec, page + 4096 + 16 * sec + 3, d.begin() + 512);
+  return d;
+}
 
 // A target-sized geometry: 128 pages of 4096 + 128 bytes.
 constexpr uint32_t kBigPages = 128;
@@ -241,9 +250,8 @@ TEST_F(PartitionTable, TablePagesCarryEachSocketsEntriesAndParity) {
         sectors = {0, 2, 3, 6};
       }
       for (uint32_t sec : sectors) {
-        std::vector<uint8_t> d(expect.begin() + 512 * sec, expect.begin() + 512 * sec + 512);
         const size_t spare = 4096 + 16 * sec;
-        d.insert(d.end(), expect.begin() + spare, expect.begin() + spare + 3);
+        const std::vector<uint8_t> d = SectorData(expect.data(), sec);
         const std::vector<uint8_t> p = ReferenceParity(d);
         std::copy(p.begin(), p.end(), expect.begin() + spare + 3);
       }
@@ -267,8 +275,7 @@ TEST_F(PartitionTable, TheFreeListPageAndASmallPageStayInsideTheirBuffers) {
   EXPECT_EQ(p[2264 + 4 * 103], 0xFF);
   // Every sector got its parity.
   for (uint32_t sec = 0; sec < 8; ++sec) {
-    std::vector<uint8_t> d(p + 512 * sec, p + 512 * sec + 512);
-    d.insert(d.end(), p + 4096 + 16 * sec, p + 4096 + 16 * sec + 3);
+    const std::vector<uint8_t> d = SectorData(p, sec);
     EXPECT_EQ(std::vector<uint8_t>(p + 4096 + 16 * sec + 3, p + 4096 + 16 * sec + 16), ReferenceParity(d)) << sec;
   }
   Released(s);
