@@ -637,6 +637,7 @@ constexpr uint32_t kParamWaitStates = 0x7000;
 constexpr uint32_t kXferWords = 0xFFFF;
 constexpr uint32_t kXferSecond = 0x20000000;
 constexpr uint32_t kBusyWaitClocksPerUs = 48;
+constexpr uint32_t kBuffer1InBuffer0Words = 0x1000 / 4;
 // Mass-storage stream control.
 constexpr uint32_t kMsBusy = 0x400;
 constexpr uint32_t kMsErrors[] = {0x800, 0x1000, 0x2000};
@@ -874,7 +875,10 @@ void NANDHardwareAPI::SB_SetBRAM_Mux(int mux) {
 }
 
 void NANDHardwareAPI::CopyData2BRAM(const uint8_t* src, bool buffer1, uint32_t bytes) {
-  Reg32Ptr dst = buffer1 ? m_FPGA_BRAM3_p : m_FPGA_BRAM_p;
+  // Accelerated builds below revision 4 keep buffer 1 in buffer 0's memory,
+  // 4 KiB on, where m_second_buf_start sends the engine.
+  const bool inBuffer0 = buffer1 && !IsSbBuild(m_fpga_version) && m_fpga_revision < 4;
+  Reg32Ptr dst = inBuffer0 ? m_FPGA_BRAM_p + kBuffer1InBuffer0Words : buffer1 ? m_FPGA_BRAM3_p : m_FPGA_BRAM_p;
   const uint32_t whole = bytes / 4;
   for (uint32_t i = 0; i < whole; ++i) dst[i] = LoadBE32(src + 4 * i);
   if (bytes % 4) {
