@@ -17,6 +17,7 @@
 #include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaFaults.h"
 #include "sim/nand/NandFaults.h"
+#include "tests/support/NandFaultMake.h"
 #include "tests/support/NandViolationGuard.h"
 
 namespace {
@@ -32,16 +33,6 @@ constexpr uint32_t kBase = simmap::kFpgaBase;
 // This device as the algorithm parameterises the engine: 2112-byte pages,
 // five address cycles, 8-bit bus, read with confirm.
 NAND_API_PARMS DeviceParms() { return NAND_API_PARMS{kPage, 5, 8, 2, 1, 0}; }
-
-NandFaults::Fault Flip(uint32_t block, uint32_t page, uint32_t byte, uint8_t mask) {
-  NandFaults::Fault f;
-  f.eKind = NandFaults::Kind::kBitFlip;
-  f.lBlock = static_cast<int32_t>(block);
-  f.lPage = static_cast<int32_t>(page);
-  f.dwByte = byte;
-  f.ucMask = mask;
-  return f;
-}
 
 // The address words of (block, page) for the sequencer's slot: cycle k of
 // socket s in byte s of word k.
@@ -87,45 +78,13 @@ struct SeqWorldTest : ::testing::Test {
     return v;
   }
 
-  // Programs pages [0, n) of a block with the engine as the sequencer path
+  // Runs pages [0, n) of a block through the engine as the sequencer path
   // does: the next page's address and data go to the idle slot and buffer
-  // while the previous page programs. The results of each page, in order.
-  std::vector<uint8_t> ProgramPipelined(uint32_t block, uint32_t n, const std::function<std::vector<uint8_t>(uint32_t)>& data) {
-    std::vector<uint8_t> results;
-    Run([&] {
-      m_hw.SM_Clear();
-      m_hw.SM_SetSwitchMask(2, 1);
-      bool second = false;
-      for (uint32_t i = 0; i < n; ++i) {
-        uint32_t addr[5];
-        SlotAddress(block, i, addr);
-        m_hw.SM_SetNandAddr(addr, second);
-        const std::vector<uint8_t> d = data(i);
-        m_hw.CopyData2BRAM(d.data(), second, kPage);
-        if (i) results.push_back(m_hw.SM_ProgData_GetResult());
-        m_hw.SM_DataWriteBuff8(kPage, second);
-        second = !second;
-      }
-      results.push_back(m_hw.SM_ProgData_GetResult());
-      m_hw.SM_ResetSwitchMask();
-    });
-    return results;
-  }
-  // The same for compares; each page's result and what GetBitErrStatus
-  // added for it to a fresh per-sector table.
-  struct Compared {
-    uint8_t result;
-    uint32_t bitErr;
-    uint8_t perSector[16][4];
-  };
-  std::vector<Compared> VerifyPipelined(uint32_t block, uint32_t n, const std::function<std::vector<uint8_t>(uint32_t)>& data) {
-    std::vector<Compared> out;
-    auto collect = [&] {
-      Compared c{};
-      c.result = m_hw.SM_VerData_GetResult();
-      c.bitErr = m_hw.GetBitErrStatus(c.perSector, 2048, 64);
-      out.push_back(c);
-    };
+  // while the previous page runs; `collect` takes each page's result, in
+  // order, and `start` starts a page from a buffer.
+  using PageData = std::function<std::vector<uint8_t>(uint32_t)>;
+  void Pipelined(uint32_t block, uint32_t n, const PageData& data, const std::function<void(bool)>& start,
+                 const std::function<void()>& collect) {
     Run([&] {
       m_hw.SM_Clear();
       m_hw.SM_SetSwitchMask(2, 1);
@@ -137,12 +96,37 @@ struct SeqWorldTest : ::testing::Test {
         const std::vector<uint8_t> d = data(i);
         m_hw.CopyData2BRAM(d.data(), second, kPage);
         if (i) collect();
-        m_hw.SM_DataCompareBuff8(kPage, second, true);
+        start(second);
         second = !second;
       }
       collect();
       m_hw.SM_ResetSwitchMask();
     });
+  }
+  std::vector<uint8_t> ProgramPipelined(uint32_t block, uint32_t n, const PageData& data) {
+    std::vector<uint8_t> results;
+    Pipelined(
+        block, n, data, [&](bool second) { m_hw.SM_DataWriteBuff8(kPage, second); },
+        [&] { results.push_back(m_hw.SM_ProgData_GetResult()); });
+    return results;
+  }
+  // Each compared page's result and what GetBitErrStatus added for it to a
+  // fresh per-sector table.
+  struct Compared {
+    uint8_t result;
+    uint32_t bitErr;
+    uint8_t perSector[16][4];
+  };
+  std::vector<Compared> VerifyPipelined(uint32_t block, uint32_t n, const PageData& data) {
+    std::vector<Compared> out;
+    Pipelined(
+        block, n, data, [&](bool second) { m_hw.SM_DataCompareBuff8(kPage, second, true); },
+        [&] {
+          Compared c{};
+          c.result = m_hw.SM_VerData_GetResult();
+          c.bitErr = m_hw.GetBitErrStatus(c.perSector, 2048, 64);
+          out.push_back(c);
+        });
     return out;
   }
 
@@ -241,10 +225,10 @@ class SeqBitErrorTest : public SeqWorldTest, public ::testing::WithParamInterfac
                          .Build(sim::FpgaBuild::Accelerated())
                          .Param("Error bits allowed per sector", 2)
                          .Param("sector structure for error bits", GetParam().structure)
-                         .Fault(1, Flip(6, 0, 9, 0x01))
-                         .Fault(1, Flip(6, 0, 600, 0x03))
-                         .Fault(1, Flip(6, 0, 2060, 0x01))
-                         .Fault(3, Flip(6, 0, 2111, 0xF0))) {}
+                         .Fault(1, BitFlipFault(6, 0, 9, 0x01))
+                         .Fault(1, BitFlipFault(6, 0, 600, 0x03))
+                         .Fault(1, BitFlipFault(6, 0, 2060, 0x01))
+                         .Fault(3, BitFlipFault(6, 0, 2111, 0xF0))) {}
 };
 
 TEST_P(SeqBitErrorTest, TheRecordsChargeEachSectorWithItsErrors) {
@@ -374,7 +358,7 @@ TEST_F(SeqStreamTest, StreamedWindowsProgramAndVerifyWithoutTheProcessorTouching
   EXPECT_EQ(Pass(1, AlgorithmTypes::VERIFY, &sought), clean);
   EXPECT_FALSE(sought);
   // A flipped bit shows in the result of its page.
-  Device(2).FaultsGet().Add(Flip(1, 40, 5, 0x10));
+  Device(2).FaultsGet().Add(BitFlipFault(1, 40, 5, 0x10));
   std::vector<uint8_t> expected = clean;
   expected[40] = 0x04;
   EXPECT_EQ(Pass(1, AlgorithmTypes::VERIFY), expected);

@@ -14,6 +14,7 @@
 #include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaRegisters.h"
 #include "sim/nand/NandFaults.h"
+#include "tests/support/NandFaultMake.h"
 #include "tests/support/SimWorldFixture.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::vector<uint8_t> Pattern(uint32_t seed) {
   std::vector<uint8_t> v(kPage);
   for (uint32_t i = 0; i < kPage; ++i) v[i] = static_cast<uint8_t>((i * 7 + seed * 31 + (i >> 7)) & 0xFF);
   return v;
-}
-
-NandFaults::Fault Flip(uint32_t block, uint32_t page, uint32_t byte, uint8_t mask) {
-  NandFaults::Fault f;
-  f.eKind = NandFaults::Kind::kBitFlip;
-  f.lBlock = static_cast<int32_t>(block);
-  f.lPage = static_cast<int32_t>(page);
-  f.dwByte = byte;
-  f.ucMask = mask;
-  return f;
 }
 
 sim::SimWorldConfig OnBuild(const sim::FpgaBuild& b) { return sim::SimWorldConfig().Build(b); }
@@ -180,9 +171,9 @@ TEST_F(SequencerTest, ACompareCountsTheDifferingBitsOfEachSocketAndRecordsWhere)
   Load(0x10000, Pattern(4));
   Slot(false, 2, 3);
   ASSERT_EQ(Run(0x100, kPage), 0u);
-  Device(1).FaultsGet().Add(Flip(2, 3, 9, 0x03));
-  Device(1).FaultsGet().Add(Flip(2, 3, 2100, 0x80));
-  Device(3).FaultsGet().Add(Flip(2, 3, 0, 0xFF));
+  Device(1).FaultsGet().Add(BitFlipFault(2, 3, 9, 0x03));
+  Device(1).FaultsGet().Add(BitFlipFault(2, 3, 2100, 0x80));
+  Device(3).FaultsGet().Add(BitFlipFault(2, 3, 0, 0xFF));
   ASSERT_EQ(Run(0x200, kPage), 0u);
   EXPECT_EQ(*Eng(kCompare), 0xAu);
   EXPECT_EQ(*Eng(kBitErr), 0x08000300u);  // socket 1: 3 bits, socket 3: 8 bits
@@ -215,8 +206,8 @@ TEST_F(CountingSequencerTest, WithoutRecordsTheCountsAreFourBitsASocketAndThereI
   Load(0x10000, Pattern(5));
   Slot(false, 2, 3);
   ASSERT_EQ(Run(0x100, kPage), 0u);
-  for (uint32_t byte : {0u, 1u, 2u}) Device(2).FaultsGet().Add(Flip(2, 3, byte, 0xFF));
-  Device(0).FaultsGet().Add(Flip(2, 3, 7, 0x01));
+  for (uint32_t byte : {0u, 1u, 2u}) Device(2).FaultsGet().Add(BitFlipFault(2, 3, byte, 0xFF));
+  Device(0).FaultsGet().Add(BitFlipFault(2, 3, 7, 0x01));
   ASSERT_EQ(Run(0x200, kPage), 0u);
   EXPECT_EQ(*Eng(kCompare), 0x5u);
   EXPECT_EQ(*Eng(kBitErr), 0x0F01u);  // 24 bits saturate at 15
@@ -243,8 +234,8 @@ TEST_F(SequencerTest, ASocketThatTimesOutFailsOrDiffersOnReadBackGetsItsFlag) {
   const Row rows[] = {
       {"never ready", 2, busy, false, 0, 0x40, 0},
       {"program fails", 1, fail, false, 1, 0x20, 0},
-      {"read back differs", 3, Flip(9, 2, 77, 0x10), true, 2, 0x80, 0x8},
-      {"read back clean", 3, Flip(9, 63, 77, 0x10), true, 3, 0, 0},
+      {"read back differs", 3, BitFlipFault(9, 2, 77, 0x10), true, 2, 0x80, 0x8},
+      {"read back clean", 3, BitFlipFault(9, 63, 77, 0x10), true, 3, 0, 0},
   };
   Load(0x10000, Pattern(6));
   for (const Row& r : rows) {
