@@ -161,9 +161,11 @@ void PhapiReady(FlashProgAPI* api) {
 int BitsSet(uint32_t v) { return __builtin_popcount(v); }
 
 // The counting compare of either width: bits is the element's width mask.
+// With total4 a socket is counted on past maxBits and its whole count given
+// back; first4 still names the element at which maxBits was first exceeded.
 template <typename T>
 uint16_t CountingCompare(const NANDHardwareAPI& hw, const T* data, uint32_t count, int maxBits, uint32_t* first4,
-                         uint32_t bits) {
+                         uint32_t bits, int* total4 = nullptr) {
   int counts[4] = {0, 0, 0, 0};
   for (uint32_t i = 0; i < count; ++i) {
     T v = data[i];
@@ -171,14 +173,18 @@ uint16_t CountingCompare(const NANDHardwareAPI& hw, const T* data, uint32_t coun
     uint16_t m = *hw.m_gang_port_p;
     if (!(m & kAllMismatch)) continue;
     for (int s = 0; s < 4; ++s) {
-      if (!(m & (1u << s)) || counts[s] > maxBits) continue;
+      if (!(m & (1u << s))) continue;
+      bool within = counts[s] <= maxBits;
+      if (!within && !total4) continue;
       counts[s] += BitsSet((static_cast<uint32_t>(v) ^ *hw.m_data_reg_p[s]) & bits);
-      if (first4 && counts[s] > maxBits) first4[s] = i | (static_cast<uint32_t>(counts[s]) << 24);
+      if (within && first4 && counts[s] > maxBits) first4[s] = i | (static_cast<uint32_t>(counts[s]) << 24);
     }
   }
   uint16_t over = 0;
-  for (int s = 0; s < 4; ++s)
+  for (int s = 0; s < 4; ++s) {
     if (counts[s] > maxBits) over |= static_cast<uint16_t>(1u << s);
+    if (total4) total4[s] = counts[s];
+  }
   return over;
 }
 
@@ -591,6 +597,16 @@ uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* data, uint32_t count, 
 
 uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* data, uint32_t count, int maxBits, uint32_t* first4) {
   return CountingCompare(*this, data, count, maxBits, first4, 0xFFFF);
+}
+
+uint16_t NANDHardwareAPI::DataCompareCountBuff8(const uint8_t* data, uint32_t count, int maxBits, uint32_t* first4,
+                                                int* counts4) {
+  return CountingCompare(*this, data, count, maxBits, first4, 0xFF, counts4);
+}
+
+uint16_t NANDHardwareAPI::DataCompareCountBuff16(const uint16_t* data, uint32_t count, int maxBits,
+                                                 uint32_t* first4, int* counts4) {
+  return CountingCompare(*this, data, count, maxBits, first4, 0xFFFF, counts4);
 }
 
 // --- restoring and errors ---------------------------------------------------

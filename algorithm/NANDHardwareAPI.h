@@ -93,6 +93,12 @@ class NANDHardwareAPI {
   // that happened ORed with the count then << 24.
   uint16_t DataCompareBuff8(const uint8_t* data, uint32_t count, int maxBits, uint32_t* first4);
   uint16_t DataCompareBuff16(const uint16_t* data, uint32_t count, int maxBits, uint32_t* first4);
+  // The counting compare that also gives every socket's whole count:
+  // counts4[s] = the differing bits of socket s over all count elements,
+  // counted on past maxBits. Answer and first4 as the counting compare's.
+  uint16_t DataCompareCountBuff8(const uint8_t* data, uint32_t count, int maxBits, uint32_t* first4, int* counts4);
+  uint16_t DataCompareCountBuff16(const uint16_t* data, uint32_t count, int maxBits, uint32_t* first4,
+                                  int* counts4);
 
   // --- sequencer (sequencer builds only) -----------------------------------
 

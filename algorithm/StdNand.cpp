@@ -200,6 +200,10 @@ void StdNand::CtorInit() {
 
 StdNand::~StdNand() {
   dbgprintf("StdNand dtor\n");
+  // Power-up's copy of the bad-block information lives until power-down;
+  // a job destroyed in between must not leak it.
+  delete[] m_pBBInfoCopy;
+  m_pBBInfoCopy = nullptr;
   // The driver restores the hardware and the scheme may call the host: what
   // they raise must not leave a destructor.
   if (m_nand_api_p) {

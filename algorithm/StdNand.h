@@ -132,15 +132,23 @@ class StdNand : public FlashAlg64 {
   int CheckBlockFreePages(ImagePageInfo& info, uint32_t logBlk);
   bool SkipPageAsFree(uint32_t logBlk, uint32_t page);
   int CheckPageFree(uint8_t* data, uint32_t logBlk, uint32_t page, uint16_t words);
+  // Last block CheckBlockFreePages examined; lives as long as the module.
+  static uint32_t s_FreePagesLastBlk;
 
   // --- Verify and read --------------------------------------------------------------
   int Verify_Std(ImagePageInfo& info);
   int PageVerifyGang(uint32_t logBlk, uint32_t page, uint8_t* data, uint32_t words);
   int PageVerifySet(uint32_t logBlk, uint32_t page, uint8_t** data4, uint32_t words);
   uint16_t ProcessVerifyBitFail(uint32_t logBlk, uint32_t page, uint16_t failMask, int* counts);
+  // Read command of a page up to data output: 0 done, 1 the device did not
+  // become ready. maskInts masks external interrupts around the command.
+  int PageReadStart(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, bool maskInts);
 
   // --- Blank check ----------------------------------------------------------------
   int BlankCheck_Std();
+  // Reads one page and compares every word with all ones: 0 blank or go on,
+  // 3 not ready or the host asked to stop.
+  int BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, uint32_t words);
 
   // --- Erase and bad-block mark writing -------------------------------------------
   int EraseFullDevice();
@@ -201,7 +209,73 @@ class StdNand : public FlashAlg64 {
   void InitializeSuperBoost();
   void InitializeExtraIds();
   bool ParamGet(const char* name, uint32_t* value);
+
+  // Bad-block detection, split by style; 0 done, 1 failed.
+  int BadBlockDetect(uint8_t* info, int byteLane);
+  int BadBlockDetectDefault(uint8_t* info, int byteLane, uint32_t* marks, bool* readStopped);
+  void BadBlockDetectPageCheck(uint32_t* marks);
+  void BadBlockDetectTable();
+  // A whole page for the scheme's styles; lines[3] name the failing step.
+  int BadBlockPageRead(uint32_t block, uint32_t* dieBlk4, uint32_t page, const char* const lines[3]);
+  // The ID check before a block; false when a failing socket stopped it.
+  bool BadBlockIdCheck(uint32_t block, uint32_t* marks, const char* format);
+  uint16_t BadBlockMarkMaskGet(int byteLane) const;
+  // Read command and address cycles of a mark page at a column.
+  void BadBlockMarkReadCommand(uint32_t* dieBlk4, uint32_t page, uint32_t column);
+  void BadBlockFillZeros(uint32_t block, uint8_t sockets);
+  // True in special flag mode, with the flag the marks are compared against.
+  bool SpecialBBFlagGet(uint16_t* flag);
+  // The sockets taking part (service layer), bits 0-3.
+  static uint16_t ActiveDutsGet();
+
+  // The CPU drives every cycle: forced by the device flags, or no sequencer.
+  bool StdPathUsed() const;
+  // The page path a program or verify of this window takes.
+  enum PagePath { PATH_STD, PATH_SEQUENCER, PATH_SUPER_BOOST };
+  PagePath PagePathChoose(const ImagePageInfo& info);
+  // A program or verify of the window on its page path, then of the OTP
+  // area, then a reset (failing: failCode).
+  int ImagePassRun(ImagePageInfo& info, DEV_OP_E op, int failCode);
+  // One past the window's last block, capped by the scheme's block count.
+  static uint32_t WindowEndGet(const ImagePageInfo& info, uint32_t schemeBlocks);
+  // Compare set-up of a program's status: fail bit 0, bit 7 and the ready
+  // bit compared, expecting pass, not protected, ready.
+  void ProgStatusCompareSet();
+  // The bounded status reads after 0x70: 0 when every socket passed, else
+  // the last mismatch word.
+  uint16_t ProgStatusPoll();
+  // Failure address of the page whose program status is still to be
+  // collected, else fallback; the page is collected with it.
+  uint32_t ProgPendingAddressTake(uint32_t fallback);
   void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  // --- OTP area, shared by the generic and the device family's versions ----
+  // Record i of the OTP sector table; NULL past num_otp or at the end record.
+  const NAND_OTP_SECTOR* OtpSectorGet(uint32_t i) const;
+  static bool OtpSectorInWindow(const ImagePageInfo& info, uint32_t sector);
+  // Start address and size (address units) of a sector, the sector groups
+  // counted through in order; false for a sector beyond them.
+  bool SectorStartGet(uint32_t sector, uint64_t* start, uint32_t* size) const;
+  // The first byte and the bus words of the sector in the window; false,
+  // after raising, when the sector has no place in the sector groups or
+  // does not fit the window.
+  bool OtpSectorPlace(const ImagePageInfo& info, uint32_t sector, uint8_t** data, uint32_t* words);
+  // Checks the place of every OTP sector of the window, so that a bad
+  // window raises before any device changes mode.
+  bool OtpWindowCheck(const ImagePageInfo& info);
+  // One command cycle and the address cycles of the style, column then row,
+  // a row per socket; a style outside the table sends the command alone.
+  void CmdAddrCycles(uint8_t cmd, const uint32_t dieBlk4[kSockets], uint32_t page, uint32_t column,
+                     bool skipColumn, bool maskInts);
+  // Words from the single-socket port into data.
+  void OtpWordsRead(uint8_t* data, uint32_t words);
+  // Compares the words of the sector being read on every socket with data
+  // (NULL: all ones), reporting each mismatch; false when the host asked to
+  // stop.
+  bool OtpWordsCompare(DEV_OP_E op, const NAND_OTP_SECTOR& rec, const uint8_t* data, uint32_t words);
+  // One sector through the generic sequence on every die its block lies
+  // on; 0 done, else the operation's failure code.
+  int OtpSectorGeneric(DEV_OP_E op, const NAND_OTP_SECTOR& rec, uint8_t* data, uint32_t words, bool* delayed);
 
   // --- Data model, in declaration order -----------------------------------------
   BadBlockMgr* m_bb_mgr_p;
@@ -286,4 +360,12 @@ class StdNand : public FlashAlg64 {
   // none, and whether the last Initialize ran to its end.
   NandDieInfo m_OwnDieInfo;
   bool m_bInitializeDone;
+  // The last EraseBlock ended on the host's stop answer to its failure report.
+  bool m_bEraseStopAnswer;
+
+  // The page programmed last whose status has not been collected yet, so
+  // that a status failure names the page that failed.
+  bool m_bProgPending = false;
+  uint32_t m_ProgPendingBlk = 0;
+  uint32_t m_ProgPendingPage = 0;
 };

@@ -37,6 +37,28 @@ class StdNand_MT29FOTP : public StdNand {
   // One command cycle and the address cycles, a row per socket.
   void CmdAddrLatch(uint8_t cmd, const uint32_t dieBlocks[kSockets], uint16_t page, uint16_t column,
                     bool skipColumn);
-  // Sockets whose status is not the expected one.
+  // Sockets whose status is not the expected one; a program status that
+  // never shows pass is posted as protected OTP pages.
   uint8_t StatusCheck(bool lock);
+
+ protected:
+  // The job's command set: true for OTP mode through set features and the
+  // ordinary commands, false for the dedicated OTP commands.
+  bool OtpModeSelected();
+  // The frame around the sector walk of every OTP operation.
+  void OtpFrameBegin(bool otpMode);
+  void OtpFrameEnd(bool otpMode);
+  // Status poll of StatusCheck without its event-log line.
+  uint8_t StatusWait(bool lock);
+  // Read command of a sector and the fixed wait for its data.
+  void OtpReadStart(bool otpMode, const NAND_OTP_SECTOR& rec);
+
+  // Whether every socket took OTP mode, by reading the feature back. A
+  // socket that did not would write the main array: it is reported and left
+  // out of the pass (its bit added to *switchedOff when this call switched
+  // it off).
+  enum OtpModeCheck { OTP_MODE_GO_ON, OTP_MODE_STOP, OTP_MODE_NO_SOCKET };
+  OtpModeCheck OtpModeConfirm(DEV_OP_E op, uint8_t* switchedOff);
+  // Sockets OtpModeConfirm switched off take part again.
+  void OtpModeSocketsRestore(uint8_t switchedOff);
 };

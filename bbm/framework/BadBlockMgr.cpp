@@ -277,6 +277,14 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
     ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
     return;
   }
+  uint8_t* p = WindowPageGet(block, page, window);
+  if (!p) return;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
+}
+
+uint8_t* BadBlockMgr::WindowPageGet(uint32_t block, uint32_t page, const ImagePageInfo& window) {
+  const uint64_t pageBytes = m_page_sz_bytes;
+  const uint64_t offset = (static_cast<uint64_t>(block) * m_pages_per_blk + page) * pageBytes;
   // The window is below 4 GiB: its start is taken from the low word, and a
   // page before it wraps to a distance no window holds.
   const uint32_t distance = static_cast<uint32_t>(offset) - window.beg_offset;
@@ -284,10 +292,9 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
   const uint64_t windowBytes = windowValid ? static_cast<uint64_t>(window.end_data_p - window.beg_data_p) + 1 : 0;
   if (!windowValid || static_cast<uint64_t>(distance) + pageBytes > windowBytes) {
     ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return;
+    return nullptr;
   }
-  uint8_t* p = window.beg_data_p + distance;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
+  return window.beg_data_p + distance;
 }
 
 void BadBlockMgr::PageDataGetRead(uint32_t block, uint32_t page, uint8_t*& data, ImagePageInfo& window) {

@@ -245,6 +245,9 @@ class BadBlockMgr {
   // Blocks left when room is kept for the maximum of bad blocks:
   // min(m_img_blocks, m_dev_blocks - m_blk_bad_max).
   uint32_t SkipBlocksGet() const;
+  // Where image page `page` of `block` lies in the host's window; raises 40
+  // (and answers NULL) unless the whole page lies inside the window.
+  uint8_t* WindowPageGet(uint32_t block, uint32_t page, const ImagePageInfo& window);
 
   uint32_t m_dev_blocks;
   uint32_t m_img_blocks;

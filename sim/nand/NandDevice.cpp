@@ -644,8 +644,9 @@ void NandDevice::OtpProgram(uint32_t index) {
 }
 
 void NandDevice::OtpLock(bool lockData) {
+  // The lock is itself an OTP program: on a locked area it fails like any other.
+  m_bFail = !lockData || m_bOtpLocked;
   if (lockData) m_bOtpLocked = true;
-  m_bFail = !lockData;
   BusyStart(Op::kOtp, m_config.qwOtpProgramNs);
 }
 

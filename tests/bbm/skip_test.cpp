@@ -9,33 +9,15 @@
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
 #include "bbm/skip/BBMgr_Skip.h"
 #include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
-#include "tests/bbm/BbmFixture.h"
+#include "tests/bbm/SchemeFixture.h"
 
 namespace {
 
-// Every ID that builds the plain skip behaviour.
-const uint32_t kSkipIds[] = {0x1, 0xB5, 0x116, 0x12B, 0x13B, 0xC0, 0xFB};
+// Every ID that builds the plain skip behaviour (0x6 is the base of the
+// multi-partition schemes).
+const uint32_t kSkipIds[] = {0x1, 0xB5, 0x116, 0x12B, 0x13B, 0xC0, 0xFB, 0x6};
 
-class Skip : public BbmFixture, public testing::WithParamInterface<uint32_t> {
- protected:
-  // Translates with the scheme's own two-argument form, as the algorithm
-  // does: all four pre-filled with the logical block.
-  std::vector<uint32_t> Translate(BadBlockMgr& s, uint32_t logical) {
-    uint32_t phys[4] = {logical, logical, logical, logical};
-    EXPECT_TRUE(Host().Run([&] { s.BlockNumTranslate(logical, phys); })) << "logical " << logical;
-    return std::vector<uint32_t>(phys, phys + 4);
-  }
-  // Power-up as the algorithm runs it after detection.
-  int PowerUp(BadBlockMgr& s, const std::vector<std::vector<uint32_t>>& bad) {
-    int result = -1;
-    EXPECT_TRUE(Host().Run([&] {
-      Report(s, bad);
-      s.PostBadBlockInfo();
-      result = s.BadBlocksReadNotify();
-    }));
-    return result;
-  }
-};
+class Skip : public SchemeFixture, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(Skip, BlockCountsKeepRoomForTheMaximumOfBadBlocks) {
   struct Row {

@@ -84,7 +84,7 @@ TEST_P(NandOtpTest, LockMakesLaterOtpProgramsFail) {
   EXPECT_EQ(OtpProgram(6, 0, {0x00}), kFailed);
   EXPECT_EQ(OtpRead(5, 0, 1)[0], 0x55);
   EXPECT_EQ(OtpRead(6, 0, 1)[0], 0xFF);
-  EXPECT_EQ(Lock(), kReady) << "locking a locked area passes";
+  EXPECT_EQ(Lock(), kFailed) << "locking a locked area fails like any OTP program";
   Exit();
   // The lock survives power-off; the array is still programmable.
   Dev().PowerOff();

@@ -42,6 +42,8 @@ class StdNandProbe : public StdNand_MT29FOTP {
   using StdNand::m_BlkBadMax;
   using StdNand::m_bLegacyAdapter;
   using StdNand::m_bNoSafetyIDCheck;
+  using StdNand::m_bProgDone;
+  using StdNand::m_BitErrorCount;
   using StdNand::m_bResetBeforeProg;
   using StdNand::m_bResetBeforeRead;
   using StdNand::m_bSkipFreePages;
@@ -71,7 +73,10 @@ class StdNandProbe : public StdNand_MT29FOTP {
   using StdNand::m_VerifyStep;
 };
 
-class StdNandWorld {
+// Probe is the object the world builds: StdNandProbe (the module's class)
+// or another class with StdNand's constructor.
+template <class Probe>
+class BasicStdNandWorld {
  public:
   using Config = sim::SimWorldConfig;
   // Changes the fixture's copies of the tables before the object is built.
@@ -80,30 +85,30 @@ class StdNandWorld {
   // A job as most tests want it: the skip scheme selected.
   static Config DefaultConfig() { return Config().Param("Bad block handling type", 1); }
 
-  explicit StdNandWorld(const Config& config = DefaultConfig(), const TablesFn& tables = nullptr,
-                        NandDieInfo* dies = nullptr)
+  // otp NULL builds a device without an OTP area.
+  explicit BasicStdNandWorld(const Config& config = DefaultConfig(), const TablesFn& tables = nullptr,
+                             NandDieInfo* dies = nullptr, NAND_OTP_Info* otp = &devdef::nandotp_info)
       : m_world(config), m_parms(devdef::_parms), m_params(devdef::alg_params) {
     LM_Phapi::ModuleInit();
     BadBlockMgr::ModuleInit();
     StdNand::ModuleStateReset();
     if (tables) tables(m_parms, m_params);
-    void* mem = theLM_Phapi.AlignedBufGet(sizeof(StdNandProbe));
-    m_pAlg = new (mem) StdNandProbe(&m_parms, devdef::_pins, devdef::IntVornSectorGroups, &m_params,
-                                    &devdef::nandotp_info, dies, nullptr, AlgorithmTypes::ALGO_TYPE_NAND, 0, 0, 0,
-                                    0, 0, false);
+    void* mem = theLM_Phapi.AlignedBufGet(sizeof(Probe));
+    m_pAlg = new (mem) Probe(&m_parms, devdef::_pins, devdef::IntVornSectorGroups, &m_params, otp, dies, nullptr,
+                             AlgorithmTypes::ALGO_TYPE_NAND, 0, 0, 0, 0, 0, false);
     m_pAlg->ProgApiPtrSet(&m_world.Host());
     ose::DebugClear();
   }
-  ~StdNandWorld() {
+  ~BasicStdNandWorld() {
     bus::TraceStop();
     ZyrAlgorithm::AlgorithmDestruct(m_pAlg);
   }
-  StdNandWorld(const StdNandWorld&) = delete;
-  StdNandWorld& operator=(const StdNandWorld&) = delete;
+  BasicStdNandWorld(const BasicStdNandWorld&) = delete;
+  BasicStdNandWorld& operator=(const BasicStdNandWorld&) = delete;
 
   sim::SimWorld& World() { return m_world; }
   sim::SimHost& Host() { return m_world.Host(); }
-  StdNandProbe& Alg() { return *m_pAlg; }
+  Probe& Alg() { return *m_pAlg; }
   DEVPARMS& Parms() { return m_parms; }
 
   // Runs Initialize as a host operation; false when an error ended it.
@@ -130,5 +135,7 @@ class StdNandWorld {
   sim::SimWorld m_world;
   DEVPARMS m_parms;
   StdNandParamsPins m_params;
-  StdNandProbe* m_pAlg;
+  Probe* m_pAlg;
 };
+
+using StdNandWorld = BasicStdNandWorld<StdNandProbe>;

@@ -1,0 +1,163 @@
+#include "bbm/framework/BCH.h"
+
+#include <cstring>
+
+#include "platform/ose.h"
+
+namespace {
+
+constexpr std::array<int32_t, 32768> Exp2IntBuild() {
+  std::array<int32_t, 32768> t{};
+  int32_t v = 1;
+  for (int e = 0; e < BCH::BCH_FIELD_ORDER; ++e) {
+    t[e] = v;
+    v <<= 1;
+    if (v & 0x8000) v ^= 0x8003;  // x^15 = x + 1
+  }
+  t[BCH::BCH_ZERO] = 0;
+  return t;
+}
+
+constexpr std::array<int32_t, BCH::BCH_PARITY_BITS> RootBuild() {
+  std::array<int32_t, BCH::BCH_PARITY_BITS> t{};
+  int n = 0;
+  for (int32_t r = 1; r <= 31; r += 2) {
+    int32_t e = r;
+    for (int i = 0; i < 15; ++i) {
+      t[n++] = e;
+      e = static_cast<int32_t>((2 * e) % BCH::BCH_FIELD_ORDER);
+    }
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && t[j - 1] > t[j]; --j) {
+      const int32_t x = t[j];
+      t[j] = t[j - 1];
+      t[j - 1] = x;
+    }
+  return t;
+}
+
+// The parity register of the byte-wise computation: bit i of the 240 is
+// the coefficient of x^i.
+struct Register240 {
+  uint64_t w[4];
+};
+constexpr uint64_t kTopWordMask = (uint64_t{1} << (BCH::BCH_PARITY_BITS - 192)) - 1;
+
+uint8_t BitsReversed(uint8_t b) {
+  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// The code object and, per value t of the register's top byte, t(x) x^240
+// mod g(x): the remainder then advances eight message coefficients at a
+// time and gives the bit-serial division's bytes.
+struct BootRomEcc {
+  BCH bch;
+  Register240 step[256];
+
+  BootRomEcc() {
+    Register240 g{};
+    const int32_t* gen = bch.GeneratorGet();
+    for (int i = 0; i < BCH::BCH_PARITY_BITS; ++i)
+      if (gen[i]) g.w[i / 64] |= uint64_t{1} << (i % 64);
+    for (int t = 0; t < 256; ++t) {
+      Register240 r{};
+      for (int k = 7; k >= 0; --k) {
+        const bool feedback = ((t >> k) & 1) != ((r.w[3] >> 47) & 1);
+        r.w[3] = ((r.w[3] << 1) | (r.w[2] >> 63)) & kTopWordMask;
+        r.w[2] = (r.w[2] << 1) | (r.w[1] >> 63);
+        r.w[1] = (r.w[1] << 1) | (r.w[0] >> 63);
+        r.w[0] <<= 1;
+        if (feedback)
+          for (int i = 0; i < 4; ++i) r.w[i] ^= g.w[i];
+      }
+      step[t] = r;
+    }
+  }
+
+  void Parity(const uint8_t* data, uint8_t* parity) const {
+    Register240 r{};
+    for (int j = 0; j < BCH::BCH_DATA_BYTES; ++j) {
+      // Bit 0 of each byte is its highest-degree coefficient.
+      const unsigned t = static_cast<unsigned>((r.w[3] >> 40) & 0xFF) ^ BitsReversed(data[j]);
+      r.w[3] = ((r.w[3] << 8) | (r.w[2] >> 56)) & kTopWordMask;
+      r.w[2] = (r.w[2] << 8) | (r.w[1] >> 56);
+      r.w[1] = (r.w[1] << 8) | (r.w[0] >> 56);
+      r.w[0] <<= 8;
+      for (int i = 0; i < 4; ++i) r.w[i] ^= step[t].w[i];
+    }
+    for (int j = 0; j < BCH::BCH_PARITY_BYTES; ++j)
+      parity[j] = BitsReversed(static_cast<uint8_t>(r.w[j / 8] >> (8 * (j % 8))));
+  }
+};
+
+}  // namespace
+
+const std::array<int32_t, 32768> BCH::exp2IntConversionTable = Exp2IntBuild();
+const std::array<int32_t, BCH::BCH_PARITY_BITS> BCH::root = RootBuild();
+const std::array<int32_t, 16> BCH::pp = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+
+BCH::BCH() {
+  for (int e = 0; e <= BCH_ZERO; ++e) m_int2exp[exp2IntConversionTable[e]] = e;
+
+  int g[BCH_PARITY_BITS + 1];
+  int next[BCH_PARITY_BITS + 1];
+  g[0] = 0;  // 1 = alpha^0
+  int degree = 0;
+  for (int32_t r : root) {
+    const int factor[2] = {r, 0};  // x + alpha^r
+    polyMult(g, degree, factor, 1, next);
+    ++degree;
+    std::memcpy(g, next, sizeof(int) * static_cast<size_t>(degree + 1));
+  }
+  for (int i = 0; i <= BCH_PARITY_BITS; ++i) {
+    if (g[i] == 0) {
+      m_generator[i] = 1;
+    } else if (g[i] == BCH_ZERO) {
+      m_generator[i] = 0;
+    } else {
+      m_generator[i] = 0;
+      dbgprintf("BCH constructor error!\n");
+    }
+  }
+}
+
+int BCH::multiply(int a, int b) const {
+  if (a == BCH_ZERO || b == BCH_ZERO) return BCH_ZERO;
+  return (a + b) % BCH_FIELD_ORDER;
+}
+
+int BCH::add(int a, int b) const { return m_int2exp[exp2IntConversionTable[a] ^ exp2IntConversionTable[b]]; }
+
+void BCH::polyMult(const int* p, int dp, const int* q, int dq, int* out) const {
+  for (int i = 0; i <= dp + dq; ++i) out[i] = BCH_ZERO;
+  for (int i = 0; i <= dp; ++i)
+    for (int j = 0; j <= dq; ++j) out[i + j] = add(out[i + j], multiply(p[i], q[j]));
+}
+
+void BCH::findRemainderGF2(const int* p, int dp, const int* q, int dq, int* rem) {
+  // Horner's scheme from the highest coefficient: rem = rem x + p[i], then
+  // q subtracted whenever the degree reaches dq.
+  for (int j = 0; j < dq; ++j) rem[j] = 0;
+  for (int i = dp; i >= 0; --i) {
+    const int top = dq > 0 ? rem[dq - 1] : 0;
+    for (int j = dq - 1; j > 0; --j) rem[j] = rem[j - 1];
+    if (dq > 0) rem[0] = p[i] & 1;
+    if (top)
+      for (int j = 0; j < dq; ++j) rem[j] ^= q[j] & 1;
+  }
+}
+
+void BCH::encode(int* message, int* parity) const {
+  for (int i = 0; i < BCH_PARITY_BITS; ++i) message[i] = 0;
+  int generator[BCH_PARITY_BITS + 1];
+  for (int i = 0; i <= BCH_PARITY_BITS; ++i) generator[i] = m_generator[i];
+  findRemainderGF2(message, BCH_MESSAGE_COEFFS - 1, generator, BCH_PARITY_BITS, parity);
+}
+
+void CalBootRomEcc(const uint8_t* data, uint8_t* parity) {
+  static const BootRomEcc s_ecc;
+  s_ecc.Parity(data, parity);
+}

@@ -1,0 +1,48 @@
+#include "sim/job/JobImage.h"
+
+#include <fstream>
+
+#include "sim/nand/NandRandom.h"
+
+namespace simjob {
+
+namespace {
+
+constexpr uint32_t kMainBytes = 2048;
+
+bool FileLoad(const std::string& path, uint64_t bytes, std::vector<uint8_t>& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  out.assign(bytes, 0xFF);
+  if (in) in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(bytes));
+  if (!in || static_cast<uint64_t>(in.gcount()) != bytes) {
+    error = "cannot read " + std::to_string(bytes) + " bytes from \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JobImage::Load(const JobSpec& spec, std::vector<uint8_t>& main, std::vector<uint8_t>& otp, std::string& error) {
+  if (!spec.sImageFile.empty()) {
+    if (!FileLoad(spec.sImageFile, spec.qwImageBytes, main, error)) return false;
+  } else {
+    main.resize(spec.qwImageBytes);
+    const uint64_t pages = spec.qwImageBytes / kPageBytes;
+    for (uint64_t p = 0; p < pages; ++p)
+      PatternPageFill(static_cast<uint32_t>(p / kPagesPerBlock), static_cast<uint32_t>(p % kPagesPerBlock),
+                      main.data() + p * kPageBytes);
+  }
+  otp.clear();
+  return spec.sOtpFile.empty() || FileLoad(spec.sOtpFile, uint64_t{spec.dwOtpPages} * kPageBytes, otp, error);
+}
+
+void JobImage::PatternPageFill(uint32_t block, uint32_t page, uint8_t* out) {
+  // One hash per page, spread over the bytes by their index.
+  const uint64_t h = simnand::NandRandom((uint64_t{block} << 8) | page).Next();
+  for (uint32_t i = 0; i < kPageBytes; ++i)
+    out[i] = static_cast<uint8_t>((h >> ((i & 7) * 8)) ^ i ^ ((i >> 8) * 0x53));
+  out[kMainBytes] = 0xFF;
+}
+
+}  // namespace simjob

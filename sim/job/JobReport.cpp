@@ -1,0 +1,182 @@
+#include "sim/job/JobReport.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "SW/SRC/include/AlgorithmTypes.h"
+
+namespace simjob {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::vector<uint32_t> MaskSockets(uint8_t mask) {
+  std::vector<uint32_t> sockets;
+  for (uint32_t n = 1; n <= 4; ++n)
+    if (mask & (1u << (4 - n))) sockets.push_back(n);  // host socket n is index 4 - n
+  return sockets;
+}
+
+std::string Hex(uint32_t v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
+  return buf;
+}
+
+std::string ErrorLine(const ErrorRecord& e) {
+  std::string s = "error " + std::to_string(e.dwCode) + " at " + e.sFile + " line " + std::to_string(e.usLine);
+  if (e.bHasText) s += ": " + e.sText;
+  return s;
+}
+
+std::string BlockList(const std::vector<uint32_t>& blocks) {
+  std::string s;
+  for (uint32_t b : blocks) s += (s.empty() ? "" : ", ") + std::to_string(b);
+  return s.empty() ? "none" : s;
+}
+
+}  // namespace
+
+const char* DevOpName(uint32_t op) {
+  switch (op) {
+    case AlgorithmTypes::ID_CHECK: return "id check";
+    case AlgorithmTypes::BLANK_CHECK: return "blank check";
+    case AlgorithmTypes::ERASE: return "erase";
+    case AlgorithmTypes::PROGRAM: return "program";
+    case AlgorithmTypes::PROTECT: return "protect";
+    case AlgorithmTypes::VERIFY: return "verify";
+    case AlgorithmTypes::READ: return "read";
+    case AlgorithmTypes::BB_READ: return "bad-block read";
+    case AlgorithmTypes::NO_OP: return "none";
+    default: return "unknown";
+  }
+}
+
+int JobReport::ExitStatusGet() const {
+  // A failed socket fails the job even where the host let the others go on.
+  if (vSteps.empty() || !vFailures.empty()) return 1;
+  for (const StepRecord& s : vSteps)
+    if (!s.bPassed) return 1;
+  return 0;
+}
+
+ordered_json JobReport::ToJson() const {
+  ordered_json j;
+  j["job"] = sJob;
+  j["seed"] = qwSeed;
+  j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}};
+  j["image"] = {{"bytes", qwImageBytes}, {"blocks", dwImageBlocks}, {"otp_pages", dwOtpPages}};
+
+  ordered_json steps = ordered_json::array();
+  for (const StepRecord& s : vSteps) {
+    ordered_json o;
+    o["step"] = s.sName;
+    o["ran"] = s.bRan;
+    o["result"] = s.bHasResult ? ordered_json(s.lResult) : ordered_json(nullptr);
+    o["passed"] = s.bPassed;
+    if (s.bError) o["error"] = true;
+    if (!s.sNote.empty()) o["note"] = s.sNote;
+    steps.push_back(o);
+  }
+  j["steps"] = steps;
+
+  ordered_json failures = ordered_json::array();
+  for (const FailureRecord& f : vFailures) {
+    failures.push_back({{"during", f.sDuring},
+                        {"operation", DevOpName(f.dwOperation)},
+                        {"operation_code", f.dwOperation},
+                        {"sockets", MaskSockets(f.ucMask)},
+                        {"socket_mask", f.ucMask},
+                        {"block", f.dwAddress >> 12},
+                        {"page", f.dwAddress & 0xFFF},
+                        {"address", Hex(f.dwAddress, 8)},
+                        {"data", f.usData},
+                        {"answer", f.ucAnswer ? "go on" : "stop"}});
+  }
+  j["failures"] = failures;
+
+  ordered_json errors = ordered_json::array();
+  for (const ErrorRecord& e : vErrors) {
+    errors.push_back({{"during", e.sDuring},
+                      {"code", e.dwCode},
+                      {"file", e.sFile},
+                      {"line", e.usLine},
+                      {"text", e.bHasText ? ordered_json(e.sText) : ordered_json(nullptr)}});
+  }
+  j["errors"] = errors;
+
+  ordered_json sockets = ordered_json::object();
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    ordered_json o;
+    o["populated"] = s.bPopulated;
+    o["switched_off"] = s.bSwitchedOff;
+    if (s.bSummaryPosted) {
+      o["eventlog_bad_blocks"] = {{"disabled", s.bSummaryDisabled},
+                                  {"found", s.dwSummaryFound},
+                                  {"blocks", s.vSummaryBlocks}};
+    } else {
+      o["eventlog_bad_blocks"] = nullptr;
+    }
+    o["factory_bad_blocks"] = s.bPopulated ? ordered_json(s.vFactoryBadBlocks) : ordered_json(nullptr);
+    sockets[std::to_string(n)] = o;
+  }
+  j["sockets"] = sockets;
+  j["event_log_lines"] = vEventLog.size();
+  j["device_time_ns"] = qwDeviceNs;
+  j["exit_status"] = ExitStatusGet();
+  j["host_seconds"] = dHostSeconds;
+  return j;
+}
+
+std::string JobReport::SummaryGet() const {
+  std::ostringstream out;
+  const int status = ExitStatusGet();
+  out << "job " << sJob << ": " << (status == 0 ? "passed" : "FAILED") << " (exit " << status << ")\n";
+  size_t error = 0;
+  for (const StepRecord& s : vSteps) {
+    char name[24];
+    std::snprintf(name, sizeof name, "  %-14s", s.sName.c_str());
+    out << name;
+    if (!s.bRan)
+      out << "not run";
+    else if (s.bError && error < vErrors.size())
+      out << ErrorLine(vErrors[error++]);
+    else if (s.bHasResult)
+      out << "result " << s.lResult << (s.bPassed ? " ok" : " failed");
+    else
+      out << (s.bPassed ? "ok" : s.sNote);
+    out << "\n";
+  }
+  out << "failure reports: " << vFailures.size() << "\n";
+  for (const FailureRecord& f : vFailures) {
+    out << "  " << f.sDuring << ": " << DevOpName(f.dwOperation) << " socket(s) " << BlockList(MaskSockets(f.ucMask))
+        << " block " << (f.dwAddress >> 12) << " page " << (f.dwAddress & 0xFFF) << " data " << f.usData << " -> "
+        << (f.ucAnswer ? "go on" : "stop") << "\n";
+  }
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    out << "Skt" << n << ": ";
+    if (!s.bPopulated) {
+      out << "not populated\n";
+      continue;
+    }
+    if (s.bSwitchedOff) out << "switched off; ";
+    out << "factory bad blocks " << BlockList(s.vFactoryBadBlocks) << "; event log ";
+    if (!s.bSummaryPosted)
+      out << "none";
+    else if (s.bSummaryDisabled)
+      out << "disabled";
+    else
+      out << s.dwSummaryFound << " found: " << BlockList(s.vSummaryBlocks);
+    out << "\n";
+  }
+  char times[96];
+  std::snprintf(times, sizeof times, "device time %.6f s, host time %.3f s\n", static_cast<double>(qwDeviceNs) / 1e9,
+                dHostSeconds);
+  out << times;
+  return out.str();
+}
+
+}  // namespace simjob

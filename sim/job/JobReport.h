@@ -1,0 +1,86 @@
+// What a job did: every step's result, the failure reports and raised
+// errors, each socket's bad blocks, the event log and debug console, the
+// device time on the virtual clock and the host time it took.
+//
+// Everything in it but the host time follows from the job file alone, so
+// the same job gives the same report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+
+namespace simjob {
+
+struct FailureRecord {
+  uint32_t dwOperation = 0;  // DEV_OP_E
+  uint8_t ucMask = 0;        // bit s = socket index s (host socket 4 - s)
+  uint32_t dwAddress = 0;    // block << 12 | page
+  uint16_t usData = 0;
+  uint8_t ucAnswer = 0;      // 0 stop
+  std::string sDuring;       // the step it came in
+};
+
+struct ErrorRecord {
+  uint32_t dwCode = 0;
+  uint16_t usLine = 0;
+  std::string sFile;
+  bool bHasText = false;
+  std::string sText;
+  std::string sDuring;  // the step that raised it
+};
+
+struct StepRecord {
+  std::string sName;       // "Initialize", "PowerUp", a job operation, "PowerDown", "signal 4"
+  bool bRan = false;       // false: skipped after an earlier error or failure
+  bool bHasResult = false;
+  int32_t lResult = 0;
+  bool bPassed = false;
+  bool bError = false;     // ended by a raised error (in `errors`)
+  std::string sNote;       // why it failed without a result
+};
+
+struct SocketRecord {
+  bool bPopulated = true;
+  bool bSwitchedOff = false;                // by a failure report
+  bool bSummaryPosted = false;              // the event log's "SktN bad blocks=" summary
+  bool bSummaryDisabled = false;
+  uint32_t dwSummaryFound = 0;
+  std::vector<uint32_t> vSummaryBlocks;
+  std::vector<uint32_t> vFactoryBadBlocks;  // the device's factory marks
+};
+
+struct JobReport {
+  std::string sJob;  // the job file's name
+  uint64_t qwSeed = 0;
+  uint64_t qwImageBytes = 0;
+  uint32_t dwImageBlocks = 0;
+  uint32_t dwOtpPages = 0;
+  uint16_t usFpgaVersion = 0;
+  uint8_t ucFpgaRevision = 0;
+
+  std::vector<StepRecord> vSteps;
+  std::vector<FailureRecord> vFailures;
+  std::vector<ErrorRecord> vErrors;
+  std::array<SocketRecord, 4> aSockets;
+  std::vector<std::string> vEventLog;
+  std::string sDebugText;
+  uint64_t qwDeviceNs = 0;
+  double dHostSeconds = 0;
+
+  // 0 every step passed and no socket was reported failed, 1 otherwise.
+  int ExitStatusGet() const;
+  // report.json's content; the host time is its last member.
+  nlohmann::ordered_json ToJson() const;
+  // The few lines printed after a job.
+  std::string SummaryGet() const;
+};
+
+// The name of a failure report's operation code ("program", ...).
+const char* DevOpName(uint32_t op);
+
+}  // namespace simjob

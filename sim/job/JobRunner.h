@@ -1,0 +1,42 @@
+// Runs a checked job as the host does: the module is loaded, signal 3 hands
+// it the host, then Initialize, PowerUp, the job's operations in order and
+// PowerDown, and signal 4 destroys the object. A raised error or a failed
+// step ends the operations; PowerDown and signal 4 still run.
+//
+// Program, verify and read go window by window as the host cuts them (whole
+// blocks of the job's window size, then the OTP sectors); the first window
+// that does not pass ends the operation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sim/job/JobReport.h"
+#include "sim/job/JobSpec.h"
+
+namespace simjob {
+
+class JobRunner {
+ public:
+  struct Options {
+    // Where read.bin and the socket dumps go; empty = written nowhere.
+    std::string sOutDir;
+    bool bDump = false;
+    uint32_t dwDumpFirst = 0;
+    uint32_t dwDumpLast = 0;
+    // Called with each step's name as it starts.
+    std::function<void(const std::string&)> progress;
+  };
+
+  JobRunner(const JobSpec& spec, Options options);
+
+  // Runs the job; the report of what it did.
+  JobReport Run();
+
+ private:
+  const JobSpec& m_spec;
+  Options m_options;
+};
+
+}  // namespace simjob

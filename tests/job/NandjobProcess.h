@@ -1,0 +1,44 @@
+// Runs the built nandjob as a user does and collects what it said.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/job/JobTestFiles.h"
+
+namespace testjob {
+
+struct NandjobResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs in the `scratch` folder; `args` go to the shell as written, the
+// caller quotes them.
+inline NandjobResult NandjobRun(const TempDir& scratch, const std::string& args) {
+  const std::string out = scratch.Path() + "/.stdout";
+  const std::string err = scratch.Path() + "/.stderr";
+  const std::string cmd = "cd '" + scratch.Path() + "' && '" + NANDJOB_BIN + "' " + args + " >'" + out + "' 2>'" +
+                          err + "' </dev/null";
+  const int status = std::system(cmd.c_str());
+  NandjobResult r;
+  r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = FileRead(out);
+  r.err = FileRead(err);
+  return r;
+}
+
+// report.json without the host time, the one member that differs between
+// runs of the same job.
+inline nlohmann::ordered_json ReportWithoutHostTime(const std::string& dir) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(FileRead(dir + "/report.json"));
+  j.erase("host_seconds");
+  return j;
+}
+
+}  // namespace testjob

@@ -1,0 +1,160 @@
+// End-to-end tests whose expectations need a module that powers up, erases,
+// programs, verifies and reads. Each one starts with a skip naming what is
+// missing; remove the skip once the module does it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "sim/job/JobImage.h"
+#include "tests/job/JobTestFiles.h"
+#include "tests/job/NandjobProcess.h"
+#include "tests/job/SkipLayoutCheck.h"
+
+namespace {
+
+using testjob::FileExists;
+using testjob::FileRead;
+using testjob::NandjobRun;
+using testjob::TempDir;
+
+#define NOT_YET() \
+  GTEST_SKIP() << "the module does not yet power up, erase or program: its algorithm object answers every host " \
+                  "operation with error 33; remove this skip when it does"
+
+constexpr uint64_t kBlockBytes = 64 * 2112;
+
+std::set<uint32_t> BadBlocksOf(const nlohmann::ordered_json& report, int socket) {
+  std::set<uint32_t> bad;
+  for (const auto& b : report["sockets"][std::to_string(socket)]["factory_bad_blocks"]) bad.insert(b.get<uint32_t>());
+  return bad;
+}
+
+TEST(NandjobWhenTheModulePrograms, SkipSchemeLaysTheImageAroundEachSocketsOwnBadBlocks) {
+  NOT_YET();
+  const TempDir dir;
+  // Bad blocks inside the image's span, different on every socket; socket 4
+  // has none, socket 2 runs of them, socket 1 some drawn from the seed too.
+  const std::string job = dir.FileWrite("skip.json", R"({
+    "seed": 7,
+    "sockets": {"1": {"bad_blocks": [2], "random_bad_blocks": 8},
+                "2": {"bad_blocks": ["5-7", 30, 31]},
+                "3": {"bad_blocks": [1, 3, 5, 7, 9, 11]}},
+    "image": {"pattern": {"blocks": 40}},
+    "ranges": {"window_blocks": 16},
+    "params": {"Bad block handling type": 1},
+    "operations": ["id check", "erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out --dump-blocks 0-63");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  EXPECT_TRUE(report["failures"].empty());
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::set<uint32_t> bad = BadBlocksOf(report, n);
+    // The event log's summary lists the bad blocks the device carries.
+    std::set<uint32_t> listed;
+    for (const auto& b : report["sockets"][std::to_string(n)]["eventlog_bad_blocks"]["blocks"])
+      listed.insert(b.get<uint32_t>());
+    EXPECT_EQ(listed, bad);
+    std::set<uint32_t> inDump;
+    for (uint32_t b : bad)
+      if (b < 64) inDump.insert(b);
+    const std::string dump = FileRead(dir.Path() + "/out/socket" + std::to_string(n) + ".bin");
+    EXPECT_EQ(testjob::SkipLayoutCheck(dump, inDump, 40, simjob::JobImage::PatternPageFill), "");
+  }
+}
+
+TEST(NandjobWhenTheModulePrograms, AProgramFailureWithGoOnSwitchesThatSocketOffAndTheOthersFinish) {
+  NOT_YET();
+  const TempDir dir;
+  const std::string job = dir.FileWrite("fail.json", R"({
+    "sockets": {"3": {"faults": [{"kind": "program_fail", "block": 5, "page": 7, "mode": "once"}]}},
+    "image": {"pattern": {"blocks": 8}},
+    "params": {"Bad block handling type": 1},
+    "answer": "go on",
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out --dump-blocks 0-7");
+  EXPECT_EQ(r.exitStatus, 1) << "a failed socket fails the job";
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  ASSERT_EQ(report["failures"].size(), 1u) << report["failures"].dump();
+  const auto& f = report["failures"][0];
+  EXPECT_EQ(f["during"], "program");
+  EXPECT_EQ(f["operation"], "program");
+  EXPECT_EQ(f["sockets"], nlohmann::ordered_json::array({3}));
+  EXPECT_EQ(f["block"], 5);
+  EXPECT_EQ(f["page"], 7);
+  EXPECT_EQ(f["answer"], "go on");
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_EQ(report["sockets"]["3"]["switched_off"], true);
+  for (int n : {1, 2, 4}) {
+    EXPECT_EQ(report["sockets"][std::to_string(n)]["switched_off"], false);
+    const std::string dump = FileRead(dir.Path() + "/out/socket" + std::to_string(n) + ".bin");
+    EXPECT_EQ(testjob::SkipLayoutCheck(dump, {}, 8, simjob::JobImage::PatternPageFill), "") << n;
+  }
+  // Socket 3 stopped at the failed page: it stays as the failure left it.
+  const std::string dump3 = FileRead(dir.Path() + "/out/socket3.bin");
+  EXPECT_EQ(static_cast<uint8_t>(dump3[5 * kBlockBytes + 7 * 2112]), 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(dump3[7 * kBlockBytes]), 0xFF);
+}
+
+TEST(NandjobWhenTheModulePrograms, AStopAnswerEndsTheProgramWithItsFailureCodeAndPowerDownStillRuns) {
+  NOT_YET();
+  const TempDir dir;
+  const std::string job = dir.FileWrite("stop.json", R"({
+    "sockets": {"1": {"faults": [{"kind": "program_fail", "block": 1, "page": 0}]}},
+    "image": {"pattern": {"blocks": 4}},
+    "answer": "stop",
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1);
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  std::map<std::string, nlohmann::ordered_json> steps;
+  for (const auto& s : report["steps"]) steps[s["step"].get<std::string>()] = s;
+  EXPECT_EQ(steps["program"]["result"], 6);
+  EXPECT_EQ(steps["verify"]["ran"], false);
+  EXPECT_EQ(steps["PowerDown"]["ran"], true);
+  EXPECT_EQ(steps["PowerDown"]["result"], 0);
+  EXPECT_EQ(steps["signal 4"]["passed"], true);
+  ASSERT_EQ(report["failures"].size(), 1u);
+  EXPECT_EQ(report["failures"][0]["answer"], "stop");
+}
+
+TEST(NandjobWhenTheModulePrograms, ReadGivesTheHostWhatTheDevicesHold) {
+  NOT_YET();
+  const TempDir dir;
+  const std::string job = dir.FileWrite("read.json", R"({
+    "image": {"pattern": {"blocks": 3}},
+    "ranges": {"window_blocks": 2},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "verify", "read"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const std::string read = FileRead(dir.Path() + "/out/read.bin");
+  ASSERT_EQ(read.size(), 3 * kBlockBytes);
+  EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
+}
+
+TEST(NandjobWhenTheModulePrograms, TheShippedExamplesRunAsDocumented) {
+  NOT_YET();
+  struct Example {
+    const char* name;
+    int exitStatus;
+  };
+  const Example examples[] = {
+      {"skip-bad-blocks", 0},
+      {"no-remapping", 0},
+      {"program-failure-go-on", 1},
+      {"otp-program-protect", 0},
+  };
+  const TempDir dir;
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    const testjob::NandjobResult r =
+        NandjobRun(dir, std::string("run '") + NANDJOB_EXAMPLES + "/" + e.name + ".json' --out " + e.name);
+    EXPECT_EQ(r.exitStatus, e.exitStatus) << r.out << r.err;
+    EXPECT_TRUE(FileExists(dir.Path() + "/" + e.name + "/report.json"));
+  }
+}
+
+}  // namespace

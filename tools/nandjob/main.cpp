@@ -1,0 +1,98 @@
+// nandjob: runs a whole programming job on the simulated programmer.
+//
+//   nandjob run JOB.json [--out DIR] [--dump-blocks A-B]
+//
+// Exit status: 0 every operation passed; 1 an operation failed or an error
+// was raised; 2 the job file (or the command line) cannot be used, found
+// before the module is loaded.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "sim/job/JobFileError.h"
+#include "sim/job/JobFileParser.h"
+#include "sim/job/JobOutput.h"
+#include "sim/job/JobRunner.h"
+#include "sim/job/UnitList.h"
+
+namespace {
+
+constexpr int kExitUnusable = 2;
+
+// The folder named after the job file: its name without the extension.
+std::string DefaultOutDir(const std::string& job) {
+  const size_t slash = job.rfind('/');
+  std::string name = slash == std::string::npos ? job : job.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? "job" : name;
+}
+
+int RunJob(const std::string& jobFile, std::string outDir, const std::string& dumpBlocks) {
+  simjob::JobRunner::Options options;
+  if (!dumpBlocks.empty()) {
+    std::string error;
+    if (!simjob::UnitList::RangeParse(dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error)) {
+      std::cerr << "nandjob: --dump-blocks: " << error << "\n";
+      return kExitUnusable;
+    }
+    options.bDump = true;
+  }
+  simjob::JobSpec spec;
+  try {
+    spec = simjob::JobFileParser::Parse(jobFile);
+  } catch (const simjob::JobFileError& e) {
+    std::cerr << "nandjob: " << e.what() << "\n";
+    return kExitUnusable;
+  }
+  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
+  std::string error;
+  if (!simjob::JobOutput::FolderMake(outDir, error)) {
+    std::cerr << "nandjob: --out: " << error << "\n";
+    return kExitUnusable;
+  }
+  options.sOutDir = outDir;
+  if (::isatty(STDERR_FILENO))
+    options.progress = [](const std::string& step) { std::fprintf(stderr, "nandjob: %s ...\n", step.c_str()); };
+
+  const simjob::JobReport report = simjob::JobRunner(spec, options).Run();
+  if (!simjob::JobOutput::Write(report, outDir, error)) {
+    std::cerr << "nandjob: " << error << "\n";
+    return 1;
+  }
+  std::cout << report.SummaryGet() << "report: " << outDir << "/report.json\n";
+  return report.ExitStatusGet();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs a programming job on the simulated four-socket NAND gang programmer and reports what it did."};
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed or an error was "
+      "raised; 2 the job file or the command line cannot be used (nothing was run).");
+  CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
+  std::string jobFile;
+  std::string outDir;
+  std::string dumpBlocks;
+  run->add_option("JOB", jobFile, "The job file")->required();
+  run->add_option("--out", outDir,
+                  "Folder for report.json, eventlog.txt, debug.txt, read.bin and the dumps "
+                  "(default: a folder named after the job file)");
+  run->add_option("--dump-blocks", dumpBlocks,
+                  "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUnusable;
+  }
+  return RunJob(jobFile, outDir, dumpBlocks);
+}
