@@ -415,8 +415,7 @@ class SelfTest : public ::testing::TestWithParam<SelfTestRow> {};
 
 TEST_P(SelfTest, TheSelfTestsPassOnASoundFpgaAndNameTheFaultyPart) {
   const SelfTestRow& r = GetParam();
-  sim::SimWorld w(sim::SimWorldConfig().Build(r.build));
-  w.Fpga().FaultsSet(r.faults);
+  sim::SimWorld w(sim::SimWorldConfig().Build(r.build).FpgaFault(r.faults));
   LM_Phapi::ModuleInit();
   sim::SimHost& h = w.Host();
   ASSERT_TRUE(h.Run([&] { theLM_Phapi.LMRegisterAPI(&h); }));
