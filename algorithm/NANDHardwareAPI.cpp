@@ -1,6 +1,7 @@
 #include "algorithm/NANDHardwareAPI.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -630,33 +631,571 @@ void NANDHardwareAPI::ExceptionThrow(uint32_t code, uint16_t line, const char* f
 }
 
 // --- sequencer, super-boost buffer, stream, bit errors, self-tests ---------
-// These run on sequencer builds only; their bodies come with the sequencer's
-// model in the simulated world.
 
-void NANDHardwareAPI::SM_InitNandParameters(NAND_API_PARMS*) {}
-void NANDHardwareAPI::SetFPGADefaults() {}
-void NANDHardwareAPI::SM_Clear() {}
-void NANDHardwareAPI::SM_SetNandAddr(const uint32_t*, bool) {}
-void NANDHardwareAPI::SM_SetInterleavedVerify(bool) {}
-void NANDHardwareAPI::SM_SetSwitchMask(int, int) {}
-void NANDHardwareAPI::SM_ResetSwitchMask() {}
-void NANDHardwareAPI::SB_DataInputSel(int) {}
-void NANDHardwareAPI::SB_SetBRAM_Mux(int) {}
-void NANDHardwareAPI::CopyData2BRAM(const uint8_t*, bool, uint32_t) {}
-void NANDHardwareAPI::SM_DataWriteBuff8(uint32_t, bool) {}
-uint16_t NANDHardwareAPI::SM_DataCompareBuff8(uint32_t, bool, bool) { return 0; }
-uint8_t NANDHardwareAPI::SM_ProgData_GetResult() { return 0xFF; }
-uint8_t NANDHardwareAPI::SM_VerData_GetResult() { return 0xFF; }
-void NANDHardwareAPI::SB_StartOp(AlgorithmTypes::DEV_OP_E, uint32_t, uint32_t, bool, bool, bool) {}
-void NANDHardwareAPI::SB_CopyBRAMBuffer(uint8_t*, uint32_t, uint32_t, bool) {}
-void NANDHardwareAPI::SD_MassStorageLoad(int) {}
-void NANDHardwareAPI::SD_MassStorageLoad(bool) {}
-void NANDHardwareAPI::SD_MassStorageSetNumPages(int) {}
-void NANDHardwareAPI::SD_MassStorageWaitDone() {}
-void NANDHardwareAPI::SB_MassStorageSetBRAMAddr(uint32_t) {}
-void NANDHardwareAPI::SB_MassStorageSetAddrWrapMode(int) {}
-int NANDHardwareAPI::SB_MassStorageGetCurrentBRAMBuffer() { return 0; }
-void NANDHardwareAPI::SB_Reset() {}
-uint32_t NANDHardwareAPI::GetBitErrStatus(uint8_t (*)[4], uint16_t, uint16_t) { return 0; }
-void NANDHardwareAPI::FPGARegisterTest() {}
-void NANDHardwareAPI::FPGATest_BRAM() {}
+namespace {
+
+// Sequencer control register.
+constexpr uint32_t kSmBusy = 0x1;
+constexpr uint32_t kSmStatusByte = 0xFF;
+constexpr uint32_t kSmDutTimeouts = 0xF0;
+constexpr uint32_t kSmStartProgram = 0x100;
+constexpr uint32_t kSmStartCompare1 = 0x200;
+constexpr uint32_t kSmStartCompare2 = 0x400;
+constexpr uint32_t kSmReset = 0x10000;
+constexpr uint32_t kSmDataInput = 0x20000;
+// Parameter and transfer registers.
+constexpr uint32_t kParamAddrBytes = 0x7;
+constexpr uint32_t kParamTwoByteRead = 0x10;
+constexpr uint32_t kParamInterleavedVerify = 0x20;
+constexpr uint32_t kParamBus8 = 0x300;
+constexpr uint32_t kParamBus16 = 0x400;
+constexpr uint32_t kParamWaitStates = 0x7000;
+constexpr uint32_t kXferWords = 0xFFFF;
+constexpr uint32_t kXferSecond = 0x20000000;
+constexpr uint32_t kBusyWaitClocksPerUs = 48;
+constexpr uint32_t kBuffer1InBuffer0Words = 0x1000 / 4;
+// Mass-storage stream control.
+constexpr uint32_t kMsBusy = 0x400;
+constexpr uint32_t kMsErrors[] = {0x800, 0x1000, 0x2000};
+constexpr uint32_t kMsHalf = 0x4000;
+constexpr uint32_t kMsStart = 0x20000;
+constexpr uint32_t kMsWrap = 0x800000;
+constexpr uint32_t kMsPagesShift = 24;
+constexpr uint32_t kMsPagesMask = 0x3F000000;
+constexpr uint32_t kMsMux = 0xC0000000;
+constexpr uint32_t kMsMuxStream = 0x80000000;
+constexpr int kSbPagesPerLoad = 16;
+// The controller's view of the super-boost buffer and its timer 1 counter.
+constexpr uint32_t kSbCpuWindow = 0xFA824000u;
+constexpr uint32_t kTimerCounter = 0xFA20099Cu;
+
+// Bounded polls.
+constexpr uint32_t kProgResultReads = 1000001;
+constexpr uint32_t kVerResultReads = 100001;
+constexpr uint32_t kMsDoneReads = 750000;
+constexpr int kSbAddrBusyChecks = 10;
+constexpr int kSbAddrChecks = 10000;
+// Enough reads for a 16-bit counter to move even from one count before a wrap.
+constexpr uint32_t kTimerReads = 0x20000;
+
+// The bit-error record memory and the caller's per-sector table.
+constexpr int kBitErrRecords = 255;
+constexpr uint32_t kBitErrSectors = 16;
+
+// Self-tests.
+constexpr int kRegTestPasses = 1000;
+constexpr int kRegTestRegs = 7;
+constexpr int kRegTestWindows = 4;
+constexpr int kBramArithPasses = 1000;
+constexpr int kBramCopyPasses = 100;
+constexpr uint32_t kBramWords = 2048;
+constexpr uint32_t kSbBramWords = kSbPageRamSize / 4;
+constexpr uint32_t kSlotWords = 16;
+constexpr uint32_t kScratchBytes = 16 * 1024;
+constexpr uint32_t kScratchRandWords = 4096;
+constexpr uint32_t kScratchPattern[8] = {0x12345678, 0x00000000, 0xFFFFFFFF, 0x55555555,
+                                         0xAAAAAAAA, 0x55AA55AA, 0x00FF00FF, 0xFF00FF00};
+
+// The register test's values, advanced by every run for the module's life.
+constexpr uint16_t kRegTestPatternsAtLoad[kRegTestPatternCount] = {
+    0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA, 0x00FF, 0xFF00, 0xABCD, 0xDEAD, 0xBEEF};
+uint16_t g_regTestPatterns[kRegTestPatternCount] = {0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA,
+                                                    0x00FF, 0xFF00, 0xABCD, 0xDEAD, 0xBEEF};
+
+bool IsSbBuild(uint16_t version) { return version == kVersionSb || version == kVersionSbBitErr; }
+
+void RaiseText(uint32_t code, uint16_t line, const char* fmt, int value) {
+  char text[64];
+  std::snprintf(text, sizeof text, fmt, value);
+  ExcErrorMsg(code, line, __FILE__, text);
+}
+
+// Transfer set-up of a page operation from page buffer 0 or 1 and the
+// matching address slot.
+void PageOpSetUp(NANDHardwareAPI& hw, uint32_t words, bool buffer1) {
+  uint32_t xfer = words & kXferWords;
+  if (buffer1) xfer |= kXferSecond | (hw.m_second_buf_start << 16);
+  *hw.m_SM_XFER_REG = xfer;
+  if (IsSbBuild(hw.m_fpga_version)) *hw.m_SB_OFFSET_REG = buffer1 ? hw.m_sb_half_words : 0;
+}
+
+// Polls the control register's status byte to 0. False when the page
+// finished cleanly; true with its answer in *v when it did not, which then
+// needs the reset pulse. `what` names the operation in the lines.
+bool PageFailGet(NANDHardwareAPI& hw, uint32_t reads, const char* what, uint32_t* v) {
+  uint32_t s = 0;
+  for (uint32_t i = 0; i < reads; ++i) {
+    s = *hw.m_SM_CTRL_REG & kSmStatusByte;
+    if (s == 0) return false;
+  }
+  if (s & kSmBusy) {
+    *v = 0xFF;
+    dbgprintf("%s: SM timeout\n", what);
+  } else if (s & kSmDutTimeouts) {
+    uint32_t m = s >> 4;
+    *v = m | (m << 4);
+    dbgprintf("%s: DUT timeout, mask 0x%X\n", what, m);
+  } else {
+    *v = 0xFF;
+    dbgprintf("%s: unexpected failure \n", what);
+  }
+  return true;
+}
+
+void ResetPulse(NANDHardwareAPI& hw) {
+  *hw.m_SM_CTRL_REG |= kSmReset;
+  *hw.m_SM_CTRL_REG &= ~kSmReset;
+}
+
+}  // namespace
+
+const uint16_t* FPGARegisterTestPatternsGet() { return g_regTestPatterns; }
+
+void FPGARegisterTestPatternsReset() {
+  std::memcpy(g_regTestPatterns, kRegTestPatternsAtLoad, sizeof g_regTestPatterns);
+}
+
+void NANDHardwareAPI::SM_InitNandParameters(NAND_API_PARMS* parms) {
+  m_switch_mask[0] = 0;
+  uint32_t p = parms->NumAddrBytes & kParamAddrBytes;
+  if (parms->TwoByteReadCmd) p += kParamTwoByteRead;
+  m_data_width = static_cast<uint8_t>(parms->DataWidth);
+  if (parms->DataWidth == 8) {
+    m_switch_mask[0] = 0xFF;
+    m_second_buf_start = m_fpga_revision >= 4 ? 0x4000 : 0x1000;
+    m_sb_half_words = 0x2400;
+    p |= kParamBus8;
+  } else if (parms->DataWidth == 16) {
+    m_switch_mask[0] = 0xFFFF;
+    m_second_buf_start = m_fpga_revision >= 4 ? 0x1000 : 0x800;
+    m_sb_half_words = 0x1200;
+    p |= kParamBus16;
+  } else {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "unsupported data width");
+    return;
+  }
+  p |= (parms->WaitStates << 12) & kParamWaitStates;
+
+  *m_SM_PARAM_REG = p;
+  m_FPGA_BRAM_p[0] = 0;  // another value on the bus before the read-back
+  const uint32_t param = *m_SM_PARAM_REG;
+  if (param != p) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "SM_COUNT_REG verify fail");
+    return;
+  }
+  const uint32_t words = parms->PageSize & kXferWords;
+  *m_SM_XFER_REG = words;
+  m_FPGA_BRAM_p[0] = 0;
+  const uint32_t xfer = *m_SM_XFER_REG;
+  if (xfer != words) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "m_SM_START_ADDR_REG verify fail");
+    return;
+  }
+  dbgprintf("NandAPI params: PageSize=%d\tNumAddrBytes=%d\tTwoByteReadCmd=%d\tWaitStates=%d\n",
+            static_cast<int>(xfer & kXferWords), static_cast<int>(param & kParamAddrBytes),
+            static_cast<int>((param >> 4) & 1), static_cast<int>((param >> 12) & 7));
+
+  const bool busyWait = ((m_fpga_version == kVersionAccel0 || m_fpga_version == kVersionAccel1) &&
+                         m_fpga_revision >= 6) ||
+                        m_fpga_version == kVersionAccelBitErr;
+  if (busyWait) {
+    *m_SM_BUSYWAIT_REG = parms->BusyPollDelay * kBusyWaitClocksPerUs;
+    dbgprintf("*m_SM_BUSYWAIT_REG = #%d(clks at 48Mhz)\n", static_cast<int>(*m_SM_BUSYWAIT_REG));
+  } else if (parms->BusyPollDelay) {
+    dbgprintf("*WARNNING, Delay before busy poll NOT supportted while uSdelayBusyPoll = #%d!!!!!\n",
+              static_cast<int>(parms->BusyPollDelay));
+  }
+}
+
+void NANDHardwareAPI::SetFPGADefaults() {
+  *m_SM_PARAM_REG = 0;
+  *m_SM_XFER_REG = 0;
+  *m_SM_XFER_REG = 0;
+  for (Reg32Ptr r : m_SM_SWITCH_REG) *r = 0;
+  *m_SM_PIN_REG = 0;
+  SM_Clear();
+  if (m_fpga_revision >= 5) ExtPinEnable(false);
+  uint32_t any = *m_SM_PARAM_REG;
+  any |= *m_SM_XFER_REG;
+  for (Reg32Ptr r : m_SM_SWITCH_REG) any |= *r;
+  any |= *m_SM_PIN_REG;
+  if (any) ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "SetFPGADefaults: Register reset fail");
+}
+
+void NANDHardwareAPI::SM_Clear() {
+  *m_SM_CTRL_REG |= kSmReset;
+  // Hold the reset for at least one count of the controller's timer.
+  Reg16Ptr timer(kTimerCounter);
+  const uint16_t t0 = *timer;
+  for (uint32_t i = 0; i < kTimerReads; ++i) {
+    const uint16_t t = *timer;
+    if (t0 == 0xFFFF ? t != 0xFFFF : (t >= t0 + 1 || t < t0)) break;
+  }
+  *m_SM_CTRL_REG = 0;
+  *m_SM_XFER_REG = 0;
+  const uint32_t ctrl = *m_SM_CTRL_REG;
+  if (ctrl & kSmBusy) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "Clear: SM busy fail");
+    return;
+  }
+  if (ctrl) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "Clear: SM reset failed");
+    return;
+  }
+  if (*m_SM_COMP_Q_REG) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "Clear: Compare result reset failed");
+    return;
+  }
+  if (*m_BITERR_REG) ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "Clear: BitError result reset failed");
+}
+
+void NANDHardwareAPI::SM_SetNandAddr(const uint32_t addr[5], bool second) {
+  Reg32Ptr slot = m_SM_ADDR_p + (second ? 8 : 0);
+  for (int k = 0; k < 5; ++k) slot[k] = addr[k];
+}
+
+void NANDHardwareAPI::SM_SetInterleavedVerify(bool on) {
+  if (on)
+    *m_SM_PARAM_REG |= kParamInterleavedVerify;
+  else
+    *m_SM_PARAM_REG &= ~kParamInterleavedVerify;
+}
+
+void NANDHardwareAPI::SM_SetSwitchMask(int mux, int input) {
+  for (int i = 0; i < 3; ++i) *m_SM_SWITCH_REG[i] = m_switch_mask[i];
+  SB_DataInputSel(input);
+  SB_SetBRAM_Mux(mux);
+}
+
+void NANDHardwareAPI::SM_ResetSwitchMask() {
+  for (Reg32Ptr r : m_SM_SWITCH_REG) *r = 0;
+  SB_DataInputSel(0);
+  SB_SetBRAM_Mux(0);
+}
+
+void NANDHardwareAPI::SB_DataInputSel(int input) {
+  if (input == 0)
+    *m_SM_CTRL_REG &= ~kSmDataInput;
+  else if (input == 1)
+    *m_SM_CTRL_REG |= kSmDataInput;
+  else
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "assert failed: false");
+}
+
+void NANDHardwareAPI::SB_SetBRAM_Mux(int mux) {
+  *m_MS_CTRL_REG &= ~kMsMux;
+  if (mux == 2)
+    *m_MS_CTRL_REG |= kMsMuxStream;
+  else if (mux != 0)
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "assert failed: false");
+}
+
+void NANDHardwareAPI::CopyData2BRAM(const uint8_t* src, bool buffer1, uint32_t bytes) {
+  // Accelerated builds below revision 4 keep buffer 1 in buffer 0's memory,
+  // 4 KiB on, where m_second_buf_start sends the engine.
+  const bool inBuffer0 = buffer1 && !IsSbBuild(m_fpga_version) && m_fpga_revision < 4;
+  Reg32Ptr dst = inBuffer0 ? m_FPGA_BRAM_p + kBuffer1InBuffer0Words : buffer1 ? m_FPGA_BRAM3_p : m_FPGA_BRAM_p;
+  const uint32_t whole = bytes / 4;
+  for (uint32_t i = 0; i < whole; ++i) dst[i] = LoadBE32(src + 4 * i);
+  if (bytes % 4) {
+    // The last word takes the bytes that are left; the rest of it is erased
+    // data rather than whatever follows the caller's buffer.
+    uint8_t tail[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::memcpy(tail, src + 4 * whole, bytes % 4);
+    dst[whole] = LoadBE32(tail);
+  }
+}
+
+void NANDHardwareAPI::SM_DataWriteBuff8(uint32_t words, bool buffer1) {
+  PageOpSetUp(*this, words, buffer1);
+  *m_SM_CTRL_REG |= kSmStartProgram;
+}
+
+uint16_t NANDHardwareAPI::SM_DataCompareBuff8(uint32_t words, bool buffer1, bool firstMode) {
+  PageOpSetUp(*this, words, buffer1);
+  *m_SM_CTRL_REG |= firstMode ? kSmStartCompare1 : kSmStartCompare2;
+  return 0;
+}
+
+uint8_t NANDHardwareAPI::SM_ProgData_GetResult() {
+  uint32_t v = 0;
+  if (PageFailGet(*this, kProgResultReads, "ProgData_GetResult", &v)) ResetPulse(*this);
+  return static_cast<uint8_t>(v);
+}
+
+uint8_t NANDHardwareAPI::SM_VerData_GetResult() {
+  uint32_t v = 0;
+  if (PageFailGet(*this, kVerResultReads, "VerData_GetResult", &v)) {
+    v |= *m_SM_COMP_Q_REG;
+    ResetPulse(*this);
+  }
+  v |= *m_SM_COMP_Q_REG;
+  if (v > 0xFF) {
+    dbgprintf("VerData_GetResult: SM_COMP_Q_REG return 0x%X\n", v);
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "VerData_GetResult: invalid SM_COMP_Q_REG");
+  }
+  return static_cast<uint8_t>(v);
+}
+
+void NANDHardwareAPI::SB_StartOp(AlgorithmTypes::DEV_OP_E op, uint32_t words, uint32_t offset, bool firstMode,
+                                 bool setLength, bool flag29) {
+  if (*m_SM_CTRL_REG & kSmBusy) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "SB_StartOp: SM is busy!");
+    return;
+  }
+  const bool wide = m_data_width == 16;
+  if (setLength) {
+    const uint32_t len = wide ? words * 2 : words;
+    *m_MS_LEN_REG = len;
+    *m_MS_LEN2_REG = len;
+  }
+  uint32_t xfer = words & kXferWords;
+  if (flag29) xfer |= kXferSecond;
+  *m_SM_XFER_REG = xfer;
+  uint32_t o = offset % kSbPageRamSize;
+  *m_SB_OFFSET_REG = wide ? o / 2 : o;
+  switch (op) {
+    case AlgorithmTypes::PROGRAM: *m_SM_CTRL_REG |= kSmStartProgram; break;
+    case AlgorithmTypes::VERIFY:
+    case AlgorithmTypes::BLANK_CHECK: *m_SM_CTRL_REG |= firstMode ? kSmStartCompare1 : kSmStartCompare2; break;
+    default: break;
+  }
+}
+
+void NANDHardwareAPI::SB_CopyBRAMBuffer(uint8_t* dst, uint32_t bytes, uint32_t offset, bool setLength) {
+  if (bytes % 4) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "assert failed: (nBytes%4)==0");
+    return;
+  }
+  if (offset % 4) {
+    ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, "assert failed: (byte_addr%4)==0");
+    return;
+  }
+  if (setLength) {
+    *m_MS_LEN_REG = bytes;
+    *m_MS_LEN2_REG = bytes;
+  }
+  offset %= kSbPageRamSize;
+  for (uint32_t i = 0; i < bytes / 4; ++i) {
+    StoreBE32(dst + 4 * i, *Reg32Ptr(kSbCpuWindow + offset));
+    offset = (offset + 4) % kSbPageRamSize;
+  }
+}
+
+// --- mass-storage stream ----------------------------------------------------
+
+void NANDHardwareAPI::SD_MassStorageLoad(int pages) {
+  const uint32_t c = *m_MS_CTRL_REG;
+  if (c & kMsBusy) {
+    m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, nullptr);
+    return;
+  }
+  *m_MS_CTRL_REG = (c & ~kMsPagesMask) | ((static_cast<uint32_t>(pages - 1) << kMsPagesShift) & kMsPagesMask) |
+                   kMsStart;
+}
+
+void NANDHardwareAPI::SD_MassStorageLoad(bool half) {
+  const uint32_t c = *m_MS_CTRL_REG;
+  *m_MS_CTRL_REG = (half ? c | kMsHalf : c & ~kMsHalf) | kMsStart;
+}
+
+void NANDHardwareAPI::SD_MassStorageSetNumPages(int pages) {
+  const uint32_t c = *m_MS_CTRL_REG;
+  *m_MS_CTRL_REG = (c & ~kMsPagesMask) | ((static_cast<uint32_t>(pages - 1) << kMsPagesShift) & kMsPagesMask);
+}
+
+void NANDHardwareAPI::SD_MassStorageWaitDone() {
+  uint32_t c = kMsBusy;
+  for (uint32_t i = 0; i < kMsDoneReads && (c & kMsBusy); ++i) c = *m_MS_CTRL_REG;
+  if (c & kMsBusy) {
+    m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, nullptr);
+    return;
+  }
+  for (uint32_t e : kMsErrors) {
+    if (c & e) {
+      m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, nullptr);
+      return;
+    }
+  }
+}
+
+void NANDHardwareAPI::SB_MassStorageSetBRAMAddr(uint32_t position) {
+  if (*m_MS_CTRL_REG & kMsBusy) {
+    m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, "SM_BUSY\n");
+    return;
+  }
+  const uint32_t want = position * 2;
+  *m_SB_BRAM_ADDR_REG = want;
+  char text[32];
+  for (int i = 0; i < kSbAddrBusyChecks; ++i) {
+    if (*m_MS_CTRL_REG & kMsBusy) {
+      std::snprintf(text, sizeof text, "SM_BUSY: i=%03d\n", i);
+      m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, text);
+      return;
+    }
+  }
+  for (int i = 0; i < kSbAddrChecks; ++i) {
+    if ((*m_SB_BRAM_ADDR_REG & ~7u) != want) {
+      std::snprintf(text, sizeof text, "i=%03d\n", i);
+      m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, text);
+      return;
+    }
+  }
+}
+
+void NANDHardwareAPI::SB_MassStorageSetAddrWrapMode(int on) {
+  if (on)
+    *m_MS_CTRL_REG |= kMsWrap;
+  else
+    *m_MS_CTRL_REG &= ~kMsWrap;
+}
+
+int NANDHardwareAPI::SB_MassStorageGetCurrentBRAMBuffer() { return (*m_MS_CTRL_REG & kMsHalf) ? 1 : 0; }
+
+void NANDHardwareAPI::SB_Reset() {
+  SB_MassStorageSetAddrWrapMode(0);
+  SM_ResetSwitchMask();
+  SD_MassStorageSetNumPages(kSbPagesPerLoad);
+}
+
+// --- bit errors ---------------------------------------------------------------
+
+uint32_t NANDHardwareAPI::GetBitErrStatus(uint8_t (*perSector)[4], uint16_t mainBytes, uint16_t spareBytes) {
+  const uint32_t main = mainBytes, spare = spareBytes;
+  const uint32_t n = (main >> 9) & 0xFF;
+  // A main area below one sector has no sectors to share the spare among.
+  const uint32_t sectorLen = (n && spare > n) ? (main + spare) / n : 528;
+  const uint32_t reg = *m_BITERR_REG;
+  if (m_BITERR_REC_p.IsNull() || !reg || !m_err_bits_per_sector || !perSector) return reg;
+
+  PhapiReady(m_flashapi_p);
+  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
+  uint32_t sum = 0;
+  for (int s = 0; s < 4; ++s)
+    if (active & (1u << s)) sum += (reg >> (8 * s)) & 0xFF;
+  if (!sum) return reg;
+  dbgprintf("dwErrBRegValue = 0x%X\n", reg);
+
+  const uint32_t wordBytes = m_data_width / 8u;
+  uint32_t total = 0;
+  for (int i = 0; i < kBitErrRecords && total < sum; ++i) {
+    const uint32_t rec = m_BITERR_REC_p[i];
+    dbgprintf("ErrBRecord = 0x%X\n", rec);
+    const uint32_t p = (rec >> 16) * wordBytes;
+    for (int s = 0; s < 4; ++s) {
+      const uint32_t c = (rec >> (4 * s)) & 0xF;
+      if (!(active & (1u << s)) || !c) continue;
+      total += c;
+      uint32_t sector;
+      switch (m_sector_structure) {
+        case 0: sector = p / 528; break;
+        case 1: sector = p < main ? p / 512 : (p - main) / 16; break;
+        case 2: sector = p / sectorLen; break;
+        case 3: sector = p < main ? p / 512 : (p - main) / (sectorLen - 512); break;
+        default:
+          m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kTextSectorStructure);
+          return reg;
+      }
+      // A position the caller's table has no sector for is not charged to
+      // another's; a count saturates rather than wrapping back to a pass.
+      if (sector >= kBitErrSectors) continue;
+      const uint32_t now = perSector[sector][s] + c;
+      perSector[sector][s] = static_cast<uint8_t>(now > 0xFF ? 0xFF : now);
+    }
+  }
+  return reg;
+}
+
+// --- self-tests ---------------------------------------------------------------
+
+void NANDHardwareAPI::FPGARegisterTest() {
+  dbgprintf("FPGARegisterTest\n");
+  const Reg16Ptr regs[kRegTestRegs] = {m_gang_cmp_p,    m_addr_reg_p[0],   m_addr_reg_p[1], m_addr_reg_p[2],
+                                       m_addr_reg_p[3], m_addr_mask_reg_p, m_pin_cfg2_reg_p};
+  uint16_t saved[kRegTestRegs];
+  for (int k = 0; k < kRegTestRegs; ++k) saved[k] = *regs[k];
+
+  int code = 0;
+  uint16_t* table = g_regTestPatterns;
+  for (int pass = 0; pass < kRegTestPasses; ++pass) {
+    for (int w = 0; w < kRegTestWindows; ++w) {
+      for (int k = 0; k < kRegTestRegs; ++k) *regs[k] = table[w + k];
+      for (int k = 0; k < kRegTestRegs; ++k) {
+        const uint16_t got = *regs[k];
+        // Pin configuration 9 holds eight bits.
+        const uint16_t care = k == kRegTestRegs - 1 ? 0x00FF : 0xFFFF;
+        if ((got ^ table[w + k]) & care) code = k + 1;
+      }
+    }
+    for (int i = 0; i < kRegTestPatternCount; ++i) ++table[i];
+  }
+
+  for (int k = 0; k < kRegTestRegs; ++k) *regs[k] = saved[k];
+  if (code) {
+    RaiseText(ERR_ASSERT, __LINE__, "FPGARegisterTest failed - code %d", code);
+    return;
+  }
+  FPGATest_BRAM();
+}
+
+void NANDHardwareAPI::FPGATest_BRAM() {
+  dbgprintf("FPGATest_BRAM\n");
+  const bool sb = IsSbBuild(m_fpga_version);
+  const bool second = m_fpga_revision >= 4;
+  const uint32_t scratchBytes = sb ? kSbPageRamSize : kScratchBytes;
+  uint8_t* scratch = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(scratchBytes));
+  if (!scratch) {
+    m_flashapi_p->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, "No Enough Memory!");
+    return;
+  }
+  const uint32_t scratchWords = scratchBytes / 4;
+  auto scratchWord = [scratch](uint32_t j) { return LoadBE32(scratch + 4 * j); };
+  for (uint32_t j = 0; j < scratchWords; ++j) StoreBE32(scratch + 4 * j, kScratchPattern[j % 8]);
+
+  int code = 0;
+  for (uint32_t k = 0; k < kBramArithPasses && !code; ++k) {
+    if (sb) {
+      for (uint32_t j = 0; j < kSbBramWords; ++j) m_FPGA_BRAM_p[j] = j * k;
+      for (uint32_t j = 0; j < kSbBramWords && !code; ++j)
+        if (m_FPGA_BRAM_p[j] != j * k) code = 2;
+      continue;
+    }
+    for (uint32_t j = 0; j < kBramWords; ++j) m_FPGA_BRAM_p[j] = j * k;
+    if (second)
+      for (uint32_t j = 0; j < kBramWords; ++j) m_FPGA_BRAM3_p[j] = j * (k + 1);
+    for (uint32_t j = 0; j < kBramWords && !code; ++j)
+      if (m_FPGA_BRAM_p[j] != j * k) code = 1;
+    if (second)
+      for (uint32_t j = 0; j < kBramWords && !code; ++j)
+        if (m_FPGA_BRAM3_p[j] != j * (k + 1)) code = 2;
+  }
+
+  for (int pass = 0; pass < kBramCopyPasses && !code; ++pass) {
+    if (sb) {
+      for (uint32_t j = 0; j < kSbBramWords; ++j) m_FPGA_BRAM_p[j] = scratchWord(j);
+      for (uint32_t j = 0; j < kSbBramWords && !code; ++j)
+        if (m_FPGA_BRAM_p[j] != scratchWord(j)) code = 3;
+    } else {
+      for (uint32_t j = 0; j < kBramWords; ++j) m_FPGA_BRAM_p[j] = scratchWord(j);
+      for (uint32_t j = 0; j < kSlotWords; ++j) m_SM_ADDR_p[j] = scratchWord(j);
+      if (second)
+        for (uint32_t j = 0; j < kBramWords; ++j) m_FPGA_BRAM3_p[j] = scratchWord(kBramWords + j);
+      for (uint32_t j = 0; j < kBramWords && !code; ++j)
+        if (m_FPGA_BRAM_p[j] != scratchWord(j)) code = 50;
+      for (uint32_t j = 0; j < kSlotWords && !code; ++j)
+        if (m_SM_ADDR_p[j] != scratchWord(j)) code = 51;
+      if (second)
+        for (uint32_t j = 0; j < kBramWords && !code; ++j)
+          if (m_FPGA_BRAM3_p[j] != scratchWord(kBramWords + j)) code = 52;
+    }
+    for (uint32_t j = 0; j < kScratchRandWords; ++j)
+      StoreBE32(scratch + 4 * j, scratchWord(j) + static_cast<uint32_t>(std::rand()));
+  }
+
+  for (uint32_t j = 0; j < (sb ? kSbBramWords : kBramWords); ++j) m_FPGA_BRAM_p[j] = 0;
+  for (uint32_t j = 0; j < kSlotWords; ++j) m_SM_ADDR_p[j] = 0;
+  if (second)
+    for (uint32_t j = 0; j < kBramWords; ++j) m_FPGA_BRAM3_p[j] = 0;
+  m_flashapi_p->MemFree(scratch);
+  if (code) RaiseText(ERR_ASSERT, __LINE__, "Reset to solve: BRAM failed - code %d", code);
+}

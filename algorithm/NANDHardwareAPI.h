@@ -202,3 +202,9 @@ class NANDHardwareAPI {
 
 // The control-register bit of an FPGA address line A0-A31; 0 for any other pin.
 uint32_t GetAdxRegValue(PIN_NAME_E pin);
+
+// The register self-test's pattern values: every run advances them, and
+// they live as long as the module. The reset gives tests a fresh module's.
+constexpr int kRegTestPatternCount = 11;
+const uint16_t* FPGARegisterTestPatternsGet();
+void FPGARegisterTestPatternsReset();

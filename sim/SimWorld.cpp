@@ -27,6 +27,7 @@ SimWorld::SimWorld(const SimWorldConfig& config)
       m_self("host"),
       m_module(0) {
   vclock::Reset();
+  m_fpga.FaultsSet(config.fpgaFaults);
   for (int s = 0; s < SimWorldConfig::kSockets; ++s) {
     if (!(config.ucPopulation >> s & 1)) continue;
     simnand::NandConfig dc = config.aDevice[s];

@@ -20,6 +20,7 @@
 
 #include "sim/board/Board.h"
 #include "sim/fpga/FpgaBuild.h"
+#include "sim/fpga/FpgaFaults.h"
 #include "sim/nand/NandConfig.h"
 #include "sim/nand/NandFaults.h"
 
@@ -30,6 +31,7 @@ struct SimWorldConfig {
 
   Board::Type eBoard = Board::Type::kFpgaOnCs3;
   FpgaBuild build;
+  FpgaFaults fpgaFaults;
   uint8_t ucPopulation = 0x0F;
   std::array<simnand::NandConfig, kSockets> aDevice;
   std::array<std::vector<simnand::NandFaults::Fault>, kSockets> aFaults;
@@ -41,6 +43,8 @@ struct SimWorldConfig {
 
   SimWorldConfig& BoardType(Board::Type type) { eBoard = type; return *this; }
   SimWorldConfig& Build(const FpgaBuild& b) { build = b; return *this; }
+  // Faults of the FPGA model, placed by the build given.
+  SimWorldConfig& FpgaFault(const FpgaFaults& f) { fpgaFaults = f; return *this; }
   SimWorldConfig& Population(uint8_t mask) { ucPopulation = mask & 0x0F; return *this; }
   // Adds factory bad blocks to socket s; s < 0 adds them to every socket.
   SimWorldConfig& FactoryBad(int socket, const std::vector<uint32_t>& blocks) {

@@ -37,4 +37,13 @@ constexpr uint32_t kMsCtrlReg = 0xFA800218u;
 constexpr uint32_t kMsLenReg = 0xFA800228u;
 constexpr uint32_t kMsLen2Reg = 0xFA800240u;
 
+// The processor's read window on the super-boost buffer.
+constexpr uint32_t kSbCpuWindow = 0xFA824000u;
+constexpr uint32_t kSbCpuWindowSize = 0x4800u;
+
+// The stream area: the stream registers and the super-boost window, which
+// the board hands to the same handler as the FPGA window.
+constexpr uint32_t kStreamAreaBase = 0xFA800000u;
+constexpr uint32_t kStreamAreaSize = kSbCpuWindow + kSbCpuWindowSize - kStreamAreaBase;
+
 }  // namespace simmap

@@ -26,7 +26,12 @@ constexpr uint32_t kImmrSize = 0x10000;  // the internal memory map
 
 }  // namespace
 
-Board::Board(Type type) : m_timer(0), m_registers(simmap::kFpgaBase, simmap::kFpgaWindowSize), m_fpga(&m_registers) {
+Board::Board(Type type)
+    : m_timer(0),
+      m_registers(simmap::kFpgaBase, simmap::kFpgaWindowSize),
+      m_streamRegisters(simmap::kStreamAreaBase, simmap::kStreamAreaSize),
+      m_fpga(&m_registers),
+      m_stream(&m_streamRegisters) {
   switch (type) {
     case Type::kFpgaOnCs3:
       m_br0 = kBootFlashBank, m_or0 = kFlashOption;
@@ -79,11 +84,15 @@ void Board::MemCtlSet(uint32_t offset, uint32_t value) {
   *reg = value;
 }
 
-void Board::FpgaHandlerSet(bus::BusInterface* handler) { m_fpga = handler ? handler : &m_registers; }
+void Board::FpgaHandlerSet(bus::BusInterface* handler) {
+  m_fpga = handler ? handler : &m_registers;
+  m_stream = handler ? handler : &m_streamRegisters;
+}
 
 uint32_t Board::Read(uint32_t addr, bus::Width width) {
   vclock::AdvanceNs(kAccessNs);
   if (addr - simmap::kFpgaBase < simmap::kFpgaWindowSize) return m_fpga->Read(addr, width);
+  if (addr - simmap::kStreamAreaBase < simmap::kStreamAreaSize) return m_stream->Read(addr, width);
   if (addr == simmap::kTimerCounter) {
     if (width != bus::Width::W16) Fault("the timer counter is 16-bit", addr, width);
     return m_timer++;  // free-running: every look finds it one count on
@@ -95,6 +104,7 @@ uint32_t Board::Read(uint32_t addr, bus::Width width) {
 void Board::Write(uint32_t addr, bus::Width width, uint32_t value) {
   vclock::AdvanceNs(kAccessNs);
   if (addr - simmap::kFpgaBase < simmap::kFpgaWindowSize) return m_fpga->Write(addr, width, value);
+  if (addr - simmap::kStreamAreaBase < simmap::kStreamAreaSize) return m_stream->Write(addr, width, value);
   if (addr == simmap::kTimerCounter) Fault("the timer counter is read-only", addr, width);
   if (addr - simmap::kImmrBase < kImmrSize) {
     *MemCtlDecode(addr, width) = value;

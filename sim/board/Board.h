@@ -1,7 +1,9 @@
 // The controller board as the bus sees it: the memory controller's chip
 // selects behind the internal memory map (special register 638), the
-// free-running timer, and the FPGA window, which it forwards to a pluggable
-// handler (its own plain register file until an FPGA model is plugged in).
+// free-running timer, and the FPGA window and the stream area (the
+// mass-storage stream registers and the processor's window on the
+// super-boost buffer), which it forwards to a pluggable handler (its own
+// plain register files until an FPGA model is plugged in).
 // Every access costs one bus cycle on the virtual clock; an address nothing
 // decodes, or a width a register does not take, is a bus fault.
 #pragma once
@@ -32,9 +34,11 @@ class Board : public bus::BusInterface {
   uint32_t MemCtlGet(uint32_t offset) const;
   void MemCtlSet(uint32_t offset, uint32_t value);
 
-  // What answers in the FPGA window; NULL restores the register file.
+  // What answers in the FPGA window and the stream area; NULL restores the
+  // register files.
   void FpgaHandlerSet(bus::BusInterface* handler);
   FpgaRegisterFile& FpgaRegisters() { return m_registers; }
+  FpgaRegisterFile& StreamRegisters() { return m_streamRegisters; }
 
   uint16_t TimerGet() const { return m_timer; }
 
@@ -49,7 +53,9 @@ class Board : public bus::BusInterface {
   uint32_t m_or3;
   uint16_t m_timer;
   FpgaRegisterFile m_registers;
+  FpgaRegisterFile m_streamRegisters;
   bus::BusInterface* m_fpga;
+  bus::BusInterface* m_stream;
 };
 
 }  // namespace sim

@@ -43,6 +43,12 @@ struct FpgaBuild {
     }
   }
   bool HasSequencer() const { return KindGet() != Kind::kStandard; }
+  bool HasSuperBoost() const { return KindGet() == Kind::kSuperBoost; }
+  // Builds whose bit-error counter keeps a record of where it counted.
+  bool HasBitErrorRecords() const { return wVersion == 0xF116 || wVersion == 0xF117; }
+  // Accelerated builds from revision 4 keep page buffer 1 in a memory of its
+  // own.
+  bool HasSecondPageBuffer() const { return KindGet() == Kind::kAccelerated && ucRevision >= 4; }
   // What one 32-bit read of the version register answers.
   uint32_t RegisterValue() const { return static_cast<uint32_t>(ucRevision) << 24 | wVersion; }
 };

@@ -44,8 +44,11 @@ constexpr uint32_t kDefaultClePin = 189;
 constexpr uint32_t kEngineRegsFirst = 0x80;
 constexpr uint32_t kEngineRegsLast = 0xB0;
 constexpr uint32_t kStreamAddrReg = 0x250;
-// Buffer memory of the sequencer builds.
-constexpr uint32_t kBufferMemFirst = 0x10000;
-constexpr uint32_t kBufferMemEnd = 0x20000;
+// Buffer memories of the sequencer builds (FpgaMemory), by window offset.
+constexpr uint32_t kPageBuf0First = 0x10000;
+constexpr uint32_t kSlotsFirst = 0x12000;
+constexpr uint32_t kPageBuf1First = 0x14000;
+constexpr uint32_t kRecordsFirst = 0x16000;
+constexpr uint32_t kSuperBoostFirst = 0x18000;
 
 }  // namespace simfpga

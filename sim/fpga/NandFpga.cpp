@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/byteorder.h"
+#include "platform/clock.h"
 #include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaRegisters.h"
 
@@ -28,8 +29,12 @@ bool IsAddressLine(uint32_t pin) { return pin >= kAddressLinePin0 && pin < kAddr
 NandFpga::NandFpga(const FpgaBuild& build)
     : m_build(build),
       m_vEngineRegs(kEngineSlots, 0),
+      m_seq(*this, m_memory),
+      m_stream(m_build, m_memory),
       m_dwAleBit(AddressLineBit(kDefaultAlePin)),
-      m_dwCleBit(AddressLineBit(kDefaultClePin)) {}
+      m_dwCleBit(AddressLineBit(kDefaultClePin)) {
+  LayoutUpdate();
+}
 
 void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
   char text[112];
@@ -65,6 +70,7 @@ NandFpga::Access NandFpga::AccessOf(uint32_t id) {
 void NandFpga::DeviceSet(int socket, simnand::NandDevice* device) {
   if (socket < 0 || socket >= kSockets) return;
   m_apDevice[socket] = device;
+  if (device && m_seq.OwnsBusGet()) device->EngineOwnsBusSet(true);
   CeUpdate();
 }
 
@@ -72,13 +78,17 @@ simnand::NandDevice* NandFpga::DeviceGet(int socket) const {
   return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
 }
 
-void NandFpga::ActiveMaskSet(uint8_t mask) { m_ucActive = mask & kAllSockets; }
+void NandFpga::ActiveMaskSet(uint8_t mask) {
+  Advance();
+  m_ucActive = mask & kAllSockets;
+}
 
 void NandFpga::ReadSocketSet(int socket) {
   if (socket >= 0 && socket < kSockets) m_iReadSocket = socket;
 }
 
 void NandFpga::CePinSet(bool high) {
+  Advance();
   m_bCePinHigh = high;
   CeUpdate();
 }
@@ -93,7 +103,9 @@ void NandFpga::RegistersClear() {
   m_wCompare = 0;
   m_wCompareMask = 0;
   for (uint32_t& r : m_vEngineRegs) r = 0;
-  m_vBufferMem.clear();
+  m_seq.Clear();
+  m_stream.Clear();
+  m_memory.Clear();
   m_qwWriteCycles = 0;
   m_qwReadCycles = 0;
   CeUpdate();
@@ -139,12 +151,93 @@ void NandFpga::RegisterSet(uint32_t id, uint32_t value) {
   RegisterWrite(id, value);
 }
 
+void NandFpga::Advance() {
+  if (m_seq.DueNs() == PageSequencer::kIdle && m_stream.DueNs() == ImageStream::kIdle) return;
+  const uint64_t now = vclock::NowNs();
+  for (;;) {
+    const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
+    if ((e < st ? e : st) > now) return;
+    if (st <= e)
+      m_stream.Step();
+    else
+      m_seq.Step();
+  }
+}
+
+void NandFpga::LayoutUpdate() {
+  using R = FpgaMemory::Region;
+  struct Candidate {
+    uint32_t first;
+    R r;
+    bool present;
+  };
+  m_bSequencer = m_build.HasSequencer();
+  const bool sb = m_build.HasSuperBoost();
+  const Candidate all[] = {
+      {simmap::kFpgaBase + kPageBuf0First, R::kPageBuf0, m_bSequencer && !sb},
+      {simmap::kFpgaBase + kSlotsFirst, R::kSlots, m_bSequencer},
+      {simmap::kFpgaBase + kPageBuf1First, R::kPageBuf1, m_build.HasSecondPageBuffer()},
+      {simmap::kFpgaBase + kRecordsFirst, R::kRecords, m_build.HasBitErrorRecords()},
+      {simmap::kFpgaBase + kSuperBoostFirst, R::kSuperBoost, sb},
+      {simmap::kSbCpuWindow, R::kSuperBoost, sb},
+  };
+  m_dwAreas = 0;
+  m_acWindowArea.fill(-1);
+  for (const Candidate& c : all) {
+    if (!c.present) continue;
+    const Area a{c.first, FpgaMemory::RegionBytes(c.r), c.r};
+    if (a.dwFirst - simmap::kFpgaBase < simmap::kFpgaWindowSize)
+      for (uint32_t off = a.dwFirst - simmap::kFpgaBase; off < a.dwFirst - simmap::kFpgaBase + a.dwBytes; off += 0x1000)
+        m_acWindowArea[off >> 12] = static_cast<int8_t>(m_dwAreas);
+    m_aAreas[m_dwAreas++] = a;
+  }
+}
+
+int NandFpga::AreaAt(uint32_t addr) const {
+  const uint32_t off = addr - simmap::kFpgaBase;
+  if (off < simmap::kFpgaWindowSize) {
+    const int i = m_acWindowArea[off >> 12];
+    return i >= 0 && addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes ? i : -1;
+  }
+  for (size_t i = 0; i < m_dwAreas; ++i)
+    if (addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes) return static_cast<int>(i);
+  return -1;
+}
+
+void NandFpga::FaultsSet(const FpgaFaults& faults) {
+  m_faults = faults;
+  m_vRegStuck.clear();
+  m_memory.StuckClear();
+  for (const FpgaFaults::StuckBits& f : faults.vStuck) {
+    const int i = AreaAt(f.dwAddress);
+    if (i >= 0)
+      m_memory.StuckSet(m_aAreas[i].eRegion, f.dwAddress - m_aAreas[i].dwFirst, static_cast<uint8_t>(f.dwMask),
+                        static_cast<uint8_t>(f.dwValue));
+    else
+      m_vRegStuck.push_back(f);
+  }
+  m_seq.HangSet(faults.bEngineHangs);
+}
+
 // What an access reaches; a fault for anything the FPGA does not decode or
 // a width the target does not take.
 NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
-  uint32_t off = addr - simmap::kFpgaBase;
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
+  if (addr - simmap::kStreamAreaBase < simmap::kStreamAreaSize) {
+    if (ImageStream::IsRegister(addr)) {
+      if (!w32) Fault("32-bit register", addr, width);
+      return {Target::kStream, addr};
+    }
+    const int i = AreaAt(addr);
+    if (i < 0) Fault("nothing in the stream area", addr, width);
+    if (write) Fault("the super-boost window is read-only", addr, width);
+    if (!w16 && !w32) Fault("buffer memory takes 16- and 32-bit accesses", addr, width);
+    if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+    return {Target::kMemory, addr - m_aAreas[i].dwFirst, m_aAreas[i].eRegion};
+  }
+  uint32_t off = addr - simmap::kFpgaBase;
   if (off >= simmap::kFpgaWindowSize) Fault("outside the window", addr, width);
+  if (off >= kPageBuf0First) return MemoryDecode(addr, width, write);
   if (off < kRegIdsEnd) {
     uint32_t id = off / 4;
     Access a = off % 4 ? Access::kNone : AccessOf(id);
@@ -168,50 +261,63 @@ NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) c
   }
   if ((off >= kEngineRegsFirst && off <= kEngineRegsLast && off % 4 == 0) || off == kStreamAddrReg) {
     if (!w32) Fault("32-bit register", addr, width);
-    return {Target::kEngine, off == kStreamAddrReg ? kEngineSlots - 1 : (off - kEngineRegsFirst) / 4};
-  }
-  if (off >= kBufferMemFirst && m_build.HasSequencer()) {
-    if (!w16 && !w32) Fault("buffer memory takes 16- and 32-bit accesses", addr, width);
-    if (off % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
-    return {Target::kBuffer, off - kBufferMemFirst};
+    if (!m_bSequencer)
+      return {Target::kEngine, off == kStreamAddrReg ? kEngineSlots - 1 : (off - kEngineRegsFirst) / 4};
+    if (off == kStreamAddrReg) return {Target::kStreamPos, off};
+    if (write && PageSequencer::IsReadOnly(off)) Fault("read-only register", addr, width);
+    return {Target::kSequencer, off};
   }
   Fault("no register", addr, width);
 }
 
+NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
+  bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
+  const int i = AreaAt(addr);
+  if (i < 0) Fault("no memory", addr, width);
+  const FpgaMemory::Region r = m_aAreas[i].eRegion;
+  const bool words = r == FpgaMemory::Region::kSlots || r == FpgaMemory::Region::kRecords;
+  if (words ? !w32 : (!w16 && !w32)) Fault(words ? "32-bit memory" : "buffer memory takes 16- and 32-bit accesses",
+                                            addr, width);
+  if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+  if (write && r == FpgaMemory::Region::kRecords) Fault("the bit-error records are read-only", addr, width);
+  return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
+}
+
 uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
   Target t = Decode(addr, width, false);
+  Advance();
+  uint32_t v = 0;
   switch (t.eKind) {
-    case Target::kRegister: return RegisterRead(t.dwIndex);
-    case Target::kEngine: return m_vEngineRegs[t.dwIndex];
-    case Target::kBuffer: {
-      if (m_vBufferMem.empty()) return 0;
-      const uint8_t* p = &m_vBufferMem[t.dwIndex];
-      return width == bus::Width::W16 ? LoadBE16(p) : LoadBE32(p);
-    }
-    case Target::kPort: break;
+    case Target::kRegister: v = RegisterRead(t.dwIndex); break;
+    case Target::kEngine: v = m_vEngineRegs[t.dwIndex]; break;
+    case Target::kSequencer: v = m_seq.Read(t.dwIndex); break;
+    case Target::kMemory: v = m_memory.Read(t.eRegion, t.dwIndex, width); break;
+    case Target::kStream: v = m_stream.Read(addr); break;
+    case Target::kStreamPos: v = m_stream.PositionRegRead(); break;
+    case Target::kPort:
+      switch (t.dwIndex) {
+        case kPortSingle: v = SingleRead(); break;
+        case kPortCompare: v = m_wCompare; break;
+        case kPortCompareMask: v = m_wCompareMask; break;
+        default: v = GangRead(); break;
+      }
+      break;
   }
-  switch (t.dwIndex) {
-    case kPortSingle: return SingleRead();
-    case kPortCompare: return m_wCompare;
-    case kPortCompareMask: return m_wCompareMask;
-    default: return GangRead();
-  }
+  for (const FpgaFaults::StuckBits& f : m_vRegStuck)
+    if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
+  return v;
 }
 
 void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
   Target t = Decode(addr, width, true);
+  Advance();
   switch (t.eKind) {
     case Target::kRegister: RegisterWrite(t.dwIndex, value); return;
     case Target::kEngine: m_vEngineRegs[t.dwIndex] = value; return;
-    case Target::kBuffer: {
-      if (m_vBufferMem.empty()) m_vBufferMem.assign(kBufferMemEnd - kBufferMemFirst, 0);
-      uint8_t* p = &m_vBufferMem[t.dwIndex];
-      if (width == bus::Width::W16)
-        StoreBE16(p, static_cast<uint16_t>(value));
-      else
-        StoreBE32(p, value);
-      return;
-    }
+    case Target::kSequencer: m_seq.Write(t.dwIndex, value); return;
+    case Target::kMemory: m_memory.Write(t.eRegion, t.dwIndex, width, value); return;
+    case Target::kStream: m_stream.Write(addr, value); return;
+    case Target::kStreamPos: m_stream.PositionRegWrite(value); return;
     case Target::kPort: break;
   }
   switch (t.dwIndex) {

@@ -40,11 +40,25 @@
 //   read-only register (version, read data), is a bus fault.
 // - The socket register keeps bits 0-11 as written; bits 12-15 are the host's.
 // - Every other register of the table is plain storage, as are the engine
-//   registers (window offsets 0x80-0xB0 and 0x250), which a standard build
-//   gives no meaning. The buffer memory (0x10000 up) exists only on the
-//   sequencer builds, as plain storage until their engine is modelled.
+//   registers (window offsets 0x80-0xB0 and 0x250) on a standard build,
+//   which gives them no meaning and has no buffer memory.
 // - Registers answer only accesses of their own width at their own address;
 //   anything else in the window is a bus fault.
+//
+// Sequencer builds add the page sequencer (PageSequencer.h: its registers
+// at 0x80-0xB0, the address slots, page buffers and bit-error records) and
+// the super-boost builds the super-boost buffer and the image stream
+// (ImageStream.h: the stream registers of the stream area and 0x250). The
+// buffer memories take 16- and 32-bit accesses, the address slots and the
+// records 32-bit ones; the records, the compare result, the bit-error count
+// and the processor's window on the super-boost buffer (0xFA824000) are
+// read-only. The stream registers answer on every build; the window on the
+// super-boost buffer only on super-boost builds.
+// Before every access, and whenever the host changes the sockets or the CE
+// pin, whatever the engine and the stream have due by the virtual clock is
+// done first, the earlier first.
+// Injected faults (FpgaFaults.h) are placed by the build in force when they
+// are set.
 #pragma once
 
 #include <array>
@@ -53,6 +67,10 @@
 
 #include "platform/bus.h"
 #include "sim/fpga/FpgaBuild.h"
+#include "sim/fpga/FpgaFaults.h"
+#include "sim/fpga/FpgaMemory.h"
+#include "sim/fpga/ImageStream.h"
+#include "sim/fpga/PageSequencer.h"
 #include "sim/nand/NandDevice.h"
 
 namespace sim {
@@ -74,7 +92,10 @@ class NandFpga : public bus::BusInterface {
   void DeviceSet(int socket, simnand::NandDevice* device);
   simnand::NandDevice* DeviceGet(int socket) const;
 
-  void BuildSet(const FpgaBuild& build) { m_build = build; }
+  void BuildSet(const FpgaBuild& build) {
+    m_build = build;
+    LayoutUpdate();
+  }
   const FpgaBuild& BuildGet() const { return m_build; }
 
   // What the host drives: the active sockets (bit s = socket s), the socket
@@ -103,14 +124,35 @@ class NandFpga : public bus::BusInterface {
   uint64_t WriteCyclesGet() const { return m_qwWriteCycles; }
   uint64_t ReadCyclesGet() const { return m_qwReadCycles; }
 
+  // The parts of the sequencer builds, for the host's side and inspection.
+  PageSequencer& Sequencer() { return m_seq; }
+  ImageStream& Stream() { return m_stream; }
+  FpgaMemory& Memory() { return m_memory; }
+  // Brings the engine and the stream up to the virtual clock.
+  void Advance();
+
+  void FaultsSet(const FpgaFaults& faults);
+  const FpgaFaults& FaultsGet() const { return m_faults; }
+
  private:
   enum class Access : uint8_t { kNone, kStore16, kStore32, kReadOnly16, kReadOnly32, kSocket, kControl, kNandMode };
 
   struct Target {
-    enum Kind : uint8_t { kRegister, kPort, kEngine, kBuffer } eKind;
-    uint32_t dwIndex;  // register id, port offset, engine slot, buffer offset
+    enum Kind : uint8_t { kRegister, kPort, kEngine, kSequencer, kMemory, kStream, kStreamPos } eKind;
+    uint32_t dwIndex;  // register id, port offset, engine slot, window offset, memory offset, address
+    FpgaMemory::Region eRegion = FpgaMemory::Region::kPageBuf0;
+  };
+  // The memory area at a bus address on this build; -1 for none.
+  int AreaAt(uint32_t addr) const;
+  // Where the build keeps its memories.
+  void LayoutUpdate();
+  struct Area {
+    uint32_t dwFirst;
+    uint32_t dwBytes;
+    FpgaMemory::Region eRegion;
   };
   Target Decode(uint32_t addr, bus::Width width, bool write) const;
+  Target MemoryDecode(uint32_t addr, bus::Width width, bool write) const;
   [[noreturn]] static void Fault(const char* what, uint32_t addr, bus::Width width);
   static Access AccessOf(uint32_t id);
 
@@ -125,12 +167,20 @@ class NandFpga : public bus::BusInterface {
   bool SocketLive(int s) const { return (m_ucActive >> s & 1) && m_apDevice[s]; }
 
   FpgaBuild m_build;
+  bool m_bSequencer = false;
+  std::array<Area, 6> m_aAreas{};
+  size_t m_dwAreas = 0;
+  std::array<int8_t, 32> m_acWindowArea{};  // by 4 KiB page of the window: area index, -1 none
   std::array<simnand::NandDevice*, kSockets> m_apDevice{};
   std::array<uint32_t, 32> m_adwReg{};  // by register id
   uint16_t m_wCompare = 0;
   uint16_t m_wCompareMask = 0;
-  std::vector<uint32_t> m_vEngineRegs;  // offsets 0x80 .. 0xB0, 0x250
-  std::vector<uint8_t> m_vBufferMem;    // sequencer builds
+  std::vector<uint32_t> m_vEngineRegs;  // offsets 0x80 .. 0xB0, 0x250 of a standard build
+  FpgaMemory m_memory;
+  PageSequencer m_seq;
+  ImageStream m_stream;
+  FpgaFaults m_faults;
+  std::vector<FpgaFaults::StuckBits> m_vRegStuck;
   uint8_t m_ucActive = 0;
   int m_iReadSocket = 0;
   bool m_bCePinHigh = true;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <string>
 
@@ -23,6 +24,7 @@ SimHost::SimHost() : m_jobType(JOB_TYPE_PROGRAM), m_currentOp{}, m_failureAnswer
 }
 
 SimHost::~SimHost() {
+  if (m_pFpga) m_pFpga->Stream().SourceSet(nullptr);
   for (void* p : m_memLive) std::free(p);
 }
 
@@ -290,9 +292,72 @@ void SimHost::RangeUnitCommit() {
 }
 uint32_t SimHost::JobTypeGet() { return m_jobType; }
 
-bool SimHost::MassStorageControl(uint32_t cmd, uint32_t*, uint32_t*, uint32_t*) {
-  Record("MassStorageControl(%u)", cmd);
-  return false;
+namespace {
+constexpr uint32_t kMsQuery = 1;
+constexpr uint32_t kMsDone = 2;
+constexpr uint32_t kMsSeek = 3;
+constexpr uint32_t kHalfLoadUnits = 16;
+constexpr uint64_t kHalfLoadBytes = kHalfLoadUnits * ImageStream::kUnitBytes;
+constexpr uint32_t kPagingSuperBoost = 4;
+uint64_t Pos64(const uint32_t pos[2]) { return uint64_t{pos[0]} << 32 | pos[1]; }
+}  // namespace
+
+bool SimHost::StreamAvailable() const { return m_pFpga && m_pFpga->BuildGet().HasSuperBoost(); }
+
+bool SimHost::StreamRead(uint64_t pos, uint8_t* dst, uint32_t n) {
+  const uint64_t size = uint64_t{m_image.BlocksGet()} * SimImage::kBlockBytes;
+  if (pos > size || n > size - pos) return false;
+  std::memcpy(dst, m_image.MainData() + pos, n);
+  return true;
+}
+
+void SimHost::StreamHalfLoad(uint64_t pos) {
+  m_qwStreamPos = pos;
+  m_pFpga->Stream().ReadPositionSet(pos);
+  m_pFpga->Advance();
+  m_pFpga->Stream().HalfLoad(m_iStreamHalf, kHalfLoadUnits);
+  m_iStreamHalf ^= 1;
+}
+
+bool SimHost::MassStorageControl(uint32_t cmd, uint32_t state[2], uint32_t pos[2], uint32_t*) {
+  const uint64_t size = uint64_t{m_image.BlocksGet()} * SimImage::kBlockBytes;
+  switch (cmd) {
+    case kMsQuery:
+      Record("MassStorageControl(%u)", cmd);
+      state[0] = 0;
+      state[1] = StreamAvailable() ? 1 : 0;
+      pos[0] = static_cast<uint32_t>(m_qwStreamPos >> 32);
+      pos[1] = static_cast<uint32_t>(m_qwStreamPos);
+      return StreamAvailable();
+    case kMsSeek: {
+      const uint64_t p = Pos64(pos);
+      Record("MassStorageControl(%u,0x%llX)", cmd, static_cast<unsigned long long>(p));
+      if (!StreamAvailable() || p > size || size - p < kHalfLoadBytes) return false;
+      StreamHalfLoad(p);
+      return true;
+    }
+    case kMsDone: {
+      const uint64_t p = Pos64(pos);
+      Record("MassStorageControl(%u,0x%llX)", cmd, static_cast<unsigned long long>(p));
+      {
+        std::lock_guard<std::mutex> g(m_m);
+        m_vStreamDones.push_back(p);
+      }
+      if (!StreamAvailable()) return false;
+      // The pass has the 8 KiB after p as well: go on after them.
+      const uint64_t next = p + kHalfLoadBytes;
+      if (next <= size && size - next >= kHalfLoadBytes) StreamHalfLoad(next);
+      return true;
+    }
+    default:
+      Record("MassStorageControl(%u)", cmd);
+      return false;
+  }
+}
+
+std::vector<uint64_t> SimHost::StreamDonesGet() const {
+  std::lock_guard<std::mutex> g(m_m);
+  return m_vStreamDones;
 }
 
 // --- test and job-runner side -------------------------------------------
@@ -330,6 +395,7 @@ std::string SimHost::DebugConsoleGet() { return ose::DebugText(); }
 
 void SimHost::HardwareAttach(NandFpga* fpga, uint8_t population) {
   m_pFpga = fpga;
+  if (m_pFpga) m_pFpga->Stream().SourceSet(this);
   m_ucPopulation = population & NandFpga::kAllSockets;
   JobBegin();
   CeDrive(m_bCeHigh);
@@ -337,6 +403,8 @@ void SimHost::HardwareAttach(NandFpga* fpga, uint8_t population) {
 
 void SimHost::JobBegin() {
   m_ucFailed = 0;
+  m_qwStreamPos = UINT64_MAX;
+  m_iStreamHalf = 0;
   for (int s = 0; s < kSockets; ++s)
     m_socketState[HostSocketOf(s) - 1] = (m_ucPopulation >> s & 1) ? SKT_ACTIVE : SKT_DISABLED;
   for (uint32_t k = 0; k < SimRanges::kKinds; ++k) m_ranges.Clear(k);
@@ -410,7 +478,7 @@ ImagePageInfo SimHost::WindowInfo(uint8_t* data, uint32_t first, uint32_t count)
   info.beg_offset_hi = static_cast<uint32_t>(offset >> 32);
   info.beg_sector = first;
   info.num_sectors = count;
-  info.paging_mode = 0;
+  info.paging_mode = m_bSuperBoostPaging ? kPagingSuperBoost : 0;
   info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
   return info;
 }

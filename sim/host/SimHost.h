@@ -23,11 +23,24 @@
 // - The single port reads the lowest-numbered active host socket unless a
 //   read socket is fixed.
 //
+// Super-boost stream (MassStorageControl; the image's main part, padded to
+// whole blocks, is the stream, a stream position its byte offset): a 64-bit
+// position is pos[0] = high word, pos[1] = low word. 1 query: state {0, 1}
+// and the position whose bytes the last half load brought, all ones before
+// the first seek of a job; state {0, 0} and false without a super-boost
+// FPGA. 3 seek: refused when the image has no 8 KiB from there; otherwise the stream loads 16 units
+// (8 KiB) from the position into the next half of the super-boost buffer
+// (the first into half 0), and the next load goes on after them. 2 done:
+// the pass says it loaded up to pos[] beyond its first 8 KiB; the host goes
+// on with the next 8 KiB after them, loaded into the next half, as far as
+// the image reaches (otherwise the stream stays where it is).
+//
 // Image operations (ImageOperationRun) call Program, Verify or Read once
 // per window: windows of whole blocks (WindowBlocksSet, default 64) cut from
 // block 0 over the image's blocks, paging mode 0, `beg_offset` = first block x
 // 135168, `end_data_p` = the window's last byte; a window without a block the
-// committed range of kind 1 selects is not handed over. The OTP sectors come
+// committed range of kind 1 selects is not handed over. With super-boost
+// paging on (SuperBoostPagingSet) the main windows come in paging mode 4. The OTP sectors come
 // last, in a window of their own (`beg_sector` 4096, 30 sectors, offset
 // 0x21000000), when the committed range selects one of them. Verify and
 // Program see the image; Read fills the host's read-back copy (0x00 until
@@ -52,6 +65,7 @@
 #include "SW/SRC/include/HostError.h"
 #include "SW/SRC/include/ImagePageInfo.h"
 #include "SW/SRC/include/ProgAPI.h"
+#include "sim/fpga/ImageStream.h"
 #include "sim/host/SimImage.h"
 #include "sim/host/SimRanges.h"
 
@@ -59,7 +73,7 @@ namespace sim {
 
 class NandFpga;
 
-class SimHost : public FlashProgAPI {
+class SimHost : public FlashProgAPI, public ImageStreamSource {
  public:
   static constexpr int kSockets = 4;
   static constexpr uint32_t kCePin = 8;
@@ -167,6 +181,9 @@ class SimHost : public FlashProgAPI {
   SimImage& Image() { return m_image; }
   SimRanges& Ranges() { return m_ranges; }
   void WindowBlocksSet(uint32_t blocks);
+  void SuperBoostPagingSet(bool on) { m_bSuperBoostPaging = on; }
+  // The stream positions of the done reports so far.
+  std::vector<uint64_t> StreamDonesGet() const;
   // Calls the operation once per window as the host does, each call a host
   // operation of its own, and stops at the first that does not answer 0.
   // Answers that result (0 when every window passed or none was handed
@@ -220,7 +237,13 @@ class SimHost : public FlashProgAPI {
   bool MassStorageControl(uint32_t cmd, uint32_t state[2], uint32_t pos[2], uint32_t extra[2]) override;
   bool SFStringGet(const char* name, const char** value) override;
 
+  // ImageStreamSource
+  bool StreamRead(uint64_t pos, uint8_t* dst, uint32_t n) override;
+
  private:
+  bool StreamAvailable() const;
+  // The next 8 KiB of the stream from pos into the next half.
+  void StreamHalfLoad(uint64_t pos);
   void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // Socket states to the FPGA; the read socket with them.
   void HardwareSync();
@@ -266,6 +289,10 @@ class SimHost : public FlashProgAPI {
   SimImage m_image;
   SimRanges m_ranges;
   uint32_t m_dwWindowBlocks = kDefaultWindowBlocks;
+  bool m_bSuperBoostPaging = false;
+  uint64_t m_qwStreamPos = UINT64_MAX;  // of the last half load; all ones: none yet
+  int m_iStreamHalf = 0;                // of the next half load
+  std::vector<uint64_t> m_vStreamDones;
   std::vector<WindowCall> m_vWindowCalls;
   std::vector<uint8_t> m_vReadBack;
 };

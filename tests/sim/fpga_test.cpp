@@ -313,17 +313,18 @@ TEST(FpgaBuildTest, TheVersionRegisterAnswersTheBuildOfTheJob) {
     sim::FpgaBuild build;
     uint32_t reg;
     bool bufferMemory;
+    uint32_t bufferOffset;  // a word of page buffer 0
   };
   const Row rows[] = {
-      {sim::FpgaBuild::Standard(), 0x00000010, false},
-      {sim::FpgaBuild::Standard(0x0FFF, 7), 0x07000FFF, false},
-      {sim::FpgaBuild::Accelerated(0xF110, 3), 0x0300F110, true},
-      {sim::FpgaBuild::SuperBoost(), 0x0200F117, true},
+      {sim::FpgaBuild::Standard(), 0x00000010, false, 0x10004},
+      {sim::FpgaBuild::Standard(0x0FFF, 7), 0x07000FFF, false, 0x10004},
+      {sim::FpgaBuild::Accelerated(0xF110, 3), 0x0300F110, true, 0x10004},
+      {sim::FpgaBuild::SuperBoost(), 0x0200F117, true, 0x18004},
   };
   for (const Row& r : rows) {
     sim::SimWorld w(sim::SimWorldConfig().Build(r.build));
     EXPECT_EQ(*Reg32Ptr(simmap::FpgaRegAddr(simfpga::kRegVersion)), r.reg);
-    Reg32Ptr bram(simmap::kFpgaBase + 0x10004);
+    Reg32Ptr bram(simmap::kFpgaBase + r.bufferOffset);
     if (r.bufferMemory) {
       *bram = 0x12345678;
       EXPECT_EQ(*bram, 0x12345678u);
