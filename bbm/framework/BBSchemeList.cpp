@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_Skip_KVT.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -63,7 +64,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  17  0x1A "Qualcomm Multiple Partition style"
     //  18   0x9 "Qualcomm MSM6100 EFS style"
     BBMgr_Skip_Korrelin::QueryBBScheme,  //  19  0x58 "Skip_Korrelin"
-    //  20  0x54 "Skip with KVT"
+    BBMgr_Skip_KVT::QueryBBScheme,  //  20  0x54 "Skip with KVT"
     //  21  0x5D "Quostel MultiPartition"
     BBMgr_Skip_RGB::QueryBBScheme,  //  22  0x5E "Skip with Required Good Blocks"
     BBMgr_GenericMPF::QueryBBScheme,  //  23  0x74 "Generic Multiple Partition"
