@@ -27,6 +27,7 @@
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
 #include "bbm/skip_ecc/BBMgr_Skip_KVT.h"
+#include "bbm/skip_ecc/BBMgr_Skip_MX31.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -82,7 +83,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  35  0x63 "MTK File Trans format"
     //  36  0x7F "VOR No Map style"
     //  37  0x81 "NFC MPF"
-    //  38  0x86 "Skip_MX31"
+    BBMgr_Skip_MX31::QueryBBScheme,  //  38  0x86 "Skip_MX31"
     BBMgr_Ostrevan_Nav_Skip::QueryBBScheme,  //  39  0x17 "Ostrevan Navigation Skip"
     //  40  0x38 "Qualcomm MSM6280 EFS style"
     BBMgr_Skip_MLC2::QueryBBScheme,  //  41  0x8A "Skip bad blocks MLC2"

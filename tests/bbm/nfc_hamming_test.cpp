@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "bbm/framework/NfcHamming.h"
+#include "tests/bbm/NfcHammingReference.h"
 
 namespace {
 
-// Every data bit of byte i, position p, is XORed into the parity of each
-// group it belongs to; the result inverted. `lineBits` index bits 1.. form
-// the first pairs, then the three position pairs, then index bit 0.
 uint32_t Reference(const std::vector<uint8_t>& d, uint32_t lineBits) {
-  std::vector<uint32_t> parity(2 * lineBits + 8, 0);
-  for (uint32_t i = 0; i < d.size(); ++i)
-    for (uint32_t p = 0; p < 8; ++p) {
-      const uint32_t bit = (d[i] >> p) & 1u;
-      for (uint32_t k = 0; k < lineBits; ++k) parity[2 * k + ((i >> (k + 1)) & 1u)] ^= bit;
-      for (uint32_t j = 0; j < 3; ++j) parity[2 * lineBits + 2 * j + ((p >> j) & 1u)] ^= bit;
-      parity[2 * lineBits + 6 + (i & 1u)] ^= bit;
-    }
-  uint32_t r = 0;
-  for (uint32_t b = 0; b < parity.size(); ++b) r |= (1u ^ parity[b]) << b;
-  return r;
+  return nfcref::Code(d.data(), static_cast<uint32_t>(d.size()), lineBits);
 }
 
 struct Row {
