@@ -10,6 +10,7 @@
 #include "bbm/skip_ecc/BBMgr_Skip_MX31.h"
 #include "platform/byteorder.h"
 #include "tests/bbm/NfcHammingReference.h"
+#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -226,6 +227,54 @@ TEST_F(Mx31, MarkerOffsetSetting) {
     EXPECT_EQ(s->GetBadBlockMarkOffset(), r.offset);
     Released(s);
   }
+}
+
+// ---- A whole job ----
+
+TEST(WholeJobMx31, ProgramsTheSocketsCopyIntoItsFourHighestGoodBlocks) {
+  // The device tables shrunk to the small device, so that the image reaches
+  // the boot blocks.
+  struct SmallDevice {
+    StdNandParamsPins saved = devdef::alg_params;
+    SmallDevice() {
+      devdef::alg_params.dev_blocks = kDev;
+      devdef::alg_params.img_blocks = kDev;
+      devdef::alg_params.blk_bad_max = kMax;
+    }
+    ~SmallDevice() { devdef::alg_params = saved; }
+  } small;
+  std::vector<uint8_t> image = ImageMake();
+  // Spare areas erased, so that no page of the image looks marked.
+  for (size_t p = 0; p < image.size() / kPageBytes; ++p)
+    std::fill(image.begin() + p * kPageBytes + 2048, image.begin() + (p + 1) * kPageBytes, 0xFF);
+  testjob::StdNandJob job(
+      sim::SimWorldConfig().Param("Bad block handling type", kMx31Id).FactoryBad(1, {31}).FactoryBad(2, {2}).Image(image));
+  job.Host().WorkSpaceSet(5 * kStructBytes);
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
+      << job.Host().LastError()->what();
+  const uint8_t* structure = image.data() + static_cast<size_t>(kBoot) * kPagesPerBlk * kPageBytes;
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const uint32_t top = s == 1 ? kDev - 2 : kDev - 1;
+    const uint32_t count = s == 1 || s == 2 ? 1 : 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      const std::vector<uint8_t> page0 = job.Dev(s).PageGet(top - i, 0);
+      EXPECT_EQ(LoadLE32(page0.data() + 68), count) << "boot block " << i;
+      EXPECT_EQ(LoadLE32(page0.data() + 52), s == 2 ? 23u : 22u);
+      // Page 7 is the image's structure page, as read; page 8 the image's page.
+      const std::vector<uint8_t> page7 = job.Dev(s).PageGet(top - i, 7);
+      EXPECT_TRUE(std::equal(page7.begin(), page7.end(), structure + 7 * kPageBytes));
+      const std::vector<uint8_t> page8 = job.Dev(s).PageGet(top - i, 8);
+      const uint8_t* img8 = image.data() + (static_cast<size_t>(kDev - 1 - i) * kPagesPerBlk + 8) * kPageBytes;
+      EXPECT_TRUE(std::equal(page8.begin(), page8.end(), img8));
+    }
+    // Logical 3 lies one block up on the socket with block 2 bad.
+    const std::vector<uint8_t> l3 = job.Dev(s).PageGet(s == 2 ? 4 : 3, 5);
+    EXPECT_TRUE(std::equal(l3.begin(), l3.end(), image.data() + (3 * kPagesPerBlk + 5) * kPageBytes));
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace
