@@ -128,8 +128,10 @@ void BBMgr_Skip_KVT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
                                  ImagePageInfo& window) {
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   if (block < BootBlockFirstGet() || page != 0) return;
-  mode = DATA_MODE_SCHEME;
   const uint8_t* image = data[0];
+  // Without the image page or before Initialize the page stays the image's.
+  if (!image || !m_page_buf[MAX_SOCKET_NUM - 1]) return;
+  mode = DATA_MODE_SCHEME;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     std::memcpy(m_page_buf[s], image, m_page_sz_bytes);
     BootPagePatch(s, m_page_buf[s]);
