@@ -41,6 +41,8 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_Skip_KVT.h"
+#include "bbm/skip_ecc/BBMgr_Skip_MX31.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -93,7 +95,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_QualcommMPF::QueryBBScheme,  //  17  0x1A "Qualcomm Multiple Partition style"
     BBMgr_QualcommEFS::QueryBBScheme,  //  18   0x9 "Qualcomm MSM6100 EFS style"
     BBMgr_Skip_Korrelin::QueryBBScheme,  //  19  0x58 "Skip_Korrelin"
-    //  20  0x54 "Skip with KVT"
+    BBMgr_Skip_KVT::QueryBBScheme,  //  20  0x54 "Skip with KVT"
     //  21  0x5D "Quostel MultiPartition"
     BBMgr_Skip_RGB::QueryBBScheme,  //  22  0x5E "Skip with Required Good Blocks"
     BBMgr_GenericMPF::QueryBBScheme,  //  23  0x74 "Generic Multiple Partition"
@@ -111,7 +113,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  35  0x63 "MTK File Trans format"
     //  36  0x7F "VOR No Map style"
     BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,  //  37  0x81 "NFC MPF"
-    //  38  0x86 "Skip_MX31"
+    BBMgr_Skip_MX31::QueryBBScheme,  //  38  0x86 "Skip_MX31"
     BBMgr_Ostrevan_Nav_Skip::QueryBBScheme,  //  39  0x17 "Ostrevan Navigation Skip"
     BBMgr_Qualcomm6280EFS::QueryBBScheme,  //  40  0x38 "Qualcomm MSM6280 EFS style"
     BBMgr_Skip_MLC2::QueryBBScheme,  //  41  0x8A "Skip bad blocks MLC2"
