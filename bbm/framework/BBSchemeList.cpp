@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -108,7 +109,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     SkipWithAtmelBBMLargepage::QueryBBScheme,  //  62  0xB5 "Skip with Atmel BBM Largepage"
     //  63  0x56 "BroadCom XOR Remapping"
     //  64  0xB1 "Skip_MX51"
-    //  65  0xC5 "Skip_iMX51_2Kpage"
+    BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,  //  65  0xC5 "Skip_iMX51_2Kpage"
     //  66  0xB8 "Multiple Partition Uboot"
     //  67  0xB7 "Skip in Partitions with Table"
     //  68  0xBE "Tessvik Multiple Partition style"
