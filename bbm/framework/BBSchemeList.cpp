@@ -26,7 +26,9 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_SKIP_OMAP4QV3300.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
+#include "bbm/skip_ecc/BBMgr_Skip_with_Check_image_ECC.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -155,7 +157,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_BCH24EC::QueryBBScheme,  // 108  0xFB "Skip BCH24-EC"
     // 109  0xF9 "Multi bad block scheme multi partition style"
     // 110  0xEA "MPF MECC"
-    // 111  0xFE "Skip with Check image ECC"
+    BBMgr_Skip_with_Check_image_ECC::QueryBBScheme,  // 111  0xFE "Skip with Check image ECC"
     // 112 0x101 "MPF IECC"
     // 113  0xFC "Generic MPF NFC IMX25 BBT"
     // 114  0xFA "Trelvon UBI Style"
@@ -175,7 +177,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 128 0x119 "Generic MPF NFC IMX28 BBT"
     // 129 0x11C "MPF - Davinci"
     // 130 0x11B "Marvell Multiple Partition style"
-    // 131  0xE4 "SKIP OMAP4QV3300"
+    BBMgr_SKIP_OMAP4QV3300::QueryBBScheme,  // 131  0xE4 "SKIP OMAP4QV3300"
     // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
     // 133  0x4B "BBM DRUV"
     // 134  0x9A "Trelvon Multiple Partition style"
