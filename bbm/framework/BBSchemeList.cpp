@@ -27,6 +27,7 @@
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
 #include "bbm/skip_ecc/BBMgr_SKIP_OMAP4QV3300.h"
+#include "bbm/skip_ecc/BBMgr_Skip_MTK8636.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 #include "bbm/skip_ecc/BBMgr_Skip_with_Check_image_ECC.h"
 
@@ -192,7 +193,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 143 0x121 "Generic MPF NFC BBT ECC"
     // 144 0x123 "Generic MPF NFC BBT ECC"
     // 145 0x10D "Skip QLN"
-    // 146 0x122 "Skip MTK8636"
+    BBMgr_Skip_MTK8636::QueryBBScheme,  // 146 0x122 "Skip MTK8636"
     // 147 0x11E "BBM_Reserve_BBT"
     // 148 0x11F "BBM Mixed QP4417"
     // 149 0x104 "T7XX UBIFS Style"

@@ -9,6 +9,7 @@
 
 #include "bbm/skip/BBMgr_Skip.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -175,10 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, Block0Kept, testing::ValuesIn(kKept), Block0Ke
 // factory mark, which programming cannot undo, fails the verify there.
 TEST(Block0KeptWholeJob, CheckImageSchemeProgramsABadBlock0) {
   using testjob::StdNandJob;
-  constexpr uint32_t kPage = 2112;
-  std::vector<uint8_t> image(4 * 64 * kPage, 0xFF);
-  for (uint32_t b = 0; b < 4; ++b)
-    for (uint32_t p = 0; p < 64; ++p) std::memset(image.data() + (b * 64 + p) * kPage, static_cast<int>(b + 1), 2048);
+  std::vector<uint8_t> image = NumberedBlocksImage(4);
   StdNandJob job(sim::SimWorldConfig()
                      .Param("Bad block handling type", kCheckId)
                      .FactoryBad(2, {0})

@@ -11,6 +11,7 @@
 #include "bbm/framework/GeneratorTextBch.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -320,9 +321,7 @@ TEST_F(Imx51, AHostWithoutMemoryEndsInitialize) {
 // verified; the blocks between are left alone.
 TEST(Imx51WholeJob, ProgramsPartitionDataAndBothTablePages) {
   using testjob::StdNandJob;
-  std::vector<uint8_t> image(3 * 64 * kPageBytes, 0xFF);
-  for (uint32_t b = 0; b < 3; ++b)
-    for (uint32_t p = 0; p < 64; ++p) std::memset(image.data() + (b * 64 + p) * kPageBytes, static_cast<int>(b + 1), 2048);
+  std::vector<uint8_t> image = NumberedBlocksImage(3);
   StdNandJob job(sim::SimWorldConfig()
                      .Param("Bad block handling type", kId)
                      .Param("SMP Partition Number", 1)
