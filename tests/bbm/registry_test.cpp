@@ -349,6 +349,9 @@ TEST_F(Registry, ConstructBuildsTheSelectedSchemeAndPostsItsName) {
       {0xFB, "Skip BCH24-EC", "BBMgr_Skip_BCH24EC: dtor\nBBMgr_Skip: dtor\n"},
       {0xD1, "Block 0 Only", "BBMgr_Block0OnlyType: dtor\nBBMgr_Skip: dtor\n"},
       {0x13B, "Skip BB With Hamming Ecc", "BBMgr_Skip: dtor\n"},
+      {0xFE, "Skip with Check image ECC", "BBMgr_Skip_with_Check_image_ECC: dtor\nBBMgr_Skip: dtor\n"},
+      {0xE4, "SKIP OMAP4QV3300", "BBMgr_SKIP_OMAP4QV3300: dtor\nBBMgr_Skip: dtor\n"},
+      {0x122, "Skip MTK8636", "BBMgr_Skip_MTK8636: dtor\nBBMgr_Skip: dtor\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

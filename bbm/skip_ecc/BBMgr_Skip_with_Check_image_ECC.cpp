@@ -1,0 +1,36 @@
+#include "bbm/skip_ecc/BBMgr_Skip_with_Check_image_ECC.h"
+
+#include "bbm/framework/BBSchemeRegistry.h"
+#include "platform/ose.h"
+
+namespace {
+const char _BBSchemeName[] = "Skip with Check image ECC";
+const char _BBFileName[] = "..\\BBMgr_Skip_with_Check_image_ECC.cpp";
+const uint32_t _BBUniqueID = 0xFE;
+const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip_with_Check_image_ECC::Construct;
+}  // namespace
+
+bool BBMgr_Skip_with_Check_image_ECC::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
+  return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
+}
+
+BadBlockMgr* BBMgr_Skip_with_Check_image_ECC::Construct(BB_SCHEME_PARAMS* p) {
+  return BBSchemeBuild<BBMgr_Skip_with_Check_image_ECC>(p);
+}
+
+BBMgr_Skip_with_Check_image_ECC::BBMgr_Skip_with_Check_image_ECC(uint32_t dev_blocks, uint32_t img_blocks,
+                                                                 uint32_t pages_per_blk, uint32_t blk_bad_max,
+                                                                 uint32_t page_size, uint32_t spare_sz,
+                                                                 FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                                                 uint32_t die_avail_start, uint32_t die_img_start,
+                                                                 uint32_t die_avail_end, uint32_t die_img_end,
+                                                                 uint32_t dev_avail_max, uint32_t bb_mark_offset)
+    : BBMgr_SkipBlock0Kept(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                           dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
+                           bb_mark_offset, false) {}
+
+BBMgr_Skip_with_Check_image_ECC::~BBMgr_Skip_with_Check_image_ECC() {
+  dbgprintf("BBMgr_Skip_with_Check_image_ECC: dtor\n");
+}
+
+int BBMgr_Skip_with_Check_image_ECC::NeedBBMStyleErase() { return 1; }
