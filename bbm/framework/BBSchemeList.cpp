@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_Skip_QLN.h"
 
 // Registration-only files: their queries, by file.
 namespace SkipWithAtmelBBMLargepage {
@@ -188,7 +189,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 142 0x110 "Skip VXQ BBT MPF V2"
     // 143 0x121 "Generic MPF NFC BBT ECC"
     // 144 0x123 "Generic MPF NFC BBT ECC"
-    // 145 0x10D "Skip QLN"
+    BBMgr_Skip_QLN::QueryBBScheme,  // 145 0x10D "Skip QLN"
     // 146 0x122 "Skip MTK8636"
     // 147 0x11E "BBM_Reserve_BBT"
     // 148 0x11F "BBM Mixed QP4417"
