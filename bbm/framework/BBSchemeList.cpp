@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_Skip_Orvesk.h"
 #include "bbm/skip_ecc/BBMgr_Skip_QLN.h"
 
 // Registration-only files: their queries, by file.
@@ -164,7 +165,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 117 0x106 "Samsung GBBM2 XSR"
     // 118 0x107 "Datalight FlashFX Tera"
     // 119 0x10A "QMP v2.1 Enhance"
-    // 120 0x10B "Skip Orvesk"
+    BBMgr_Skip_Orvesk::QueryBBScheme,  // 120 0x10B "Skip Orvesk"
     // 121 0x10E "Generic MPF IMX27 BBT"
     // 122 0x113 "RBAZKT25"
     // 123  0xA3 "ADI With Zelfs System"
