@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_Korrelin.h"
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/skip_ecc/BBMgr_MirelkorY7_Skip.h"
 #include "bbm/skip_ecc/BBMgr_Skip_Orvesk.h"
 #include "bbm/skip_ecc/BBMgr_Skip_QLN.h"
 
@@ -148,7 +149,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 100  0xF0 "BBM ICERA 4bit ECC"
     // 101  0xF2 "Skip With ReedSolomonECC"
     // 102  0xF3 "Multi bad block scheme multi partition style"
-    // 103  0x76 "Mirelkor Bad Block Management"
+    BBMgr_MirelkorY7_Skip::QueryBBScheme,  // 103  0x76 "Mirelkor Bad Block Management"
     // 104  0xF4 "Skip_VXQ_BBT_MPF"
     // 105  0xDA "Gallovar"
     BBMgr_Skip_BBT::QueryBBScheme,  // 106  0xF7 "Skip BBT"
