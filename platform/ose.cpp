@@ -34,7 +34,11 @@ struct Proc {
   std::string name;
   std::mutex m;
   std::condition_variable cv;
+  // Tells watchers that the process went idle or ended.
+  std::condition_variable idle_cv;
   std::deque<SigHdr*> mailbox;
+  // Waiting in receive or stopped, and nothing has been sent to it since.
+  bool idle = false;
   bool killed = false;
   bool stopped = false;
   bool finished = false;
@@ -140,9 +144,15 @@ union SIGNAL* Receive(Proc& self, const SIGSELECT* sel, const std::chrono::stead
   for (;;) {
     if (self.killed) throw ose::ProcessKilled{};
     if (union SIGNAL* s = Take(self, sel)) return s;
-    if (!until) {
+    self.idle = true;
+    self.idle_cv.notify_all();
+    bool timedOut = false;
+    if (!until)
       self.cv.wait(lk);
-    } else if (self.cv.wait_until(lk, *until) == std::cv_status::timeout) {
+    else
+      timedOut = self.cv.wait_until(lk, *until) == std::cv_status::timeout;
+    self.idle = false;
+    if (timedOut) {
       if (self.killed) throw ose::ProcessKilled{};
       return Take(self, sel);
     }
@@ -208,6 +218,7 @@ void send_fl(union SIGNAL** sig, PROCESS to, const char* file, int line) {
   h->from = t_self->pid;
   h->owner = to;
   dest->mailbox.push_back(h);
+  dest->idle = false;
   dest->cv.notify_all();
 }
 
@@ -224,6 +235,8 @@ void stop_fl(PROCESS pid, const char* file, int line) {
   if (pid == self.pid) {
     std::unique_lock<std::mutex> lk(self.m);
     self.stopped = true;
+    self.idle = true;
+    self.idle_cv.notify_all();
     self.cv.wait(lk, [&] { return self.killed; });
     throw ose::ProcessKilled{};
   }
@@ -313,6 +326,7 @@ PROCESS ProcessCreate(const char* name, std::function<void()> entry) {
     std::lock_guard<std::mutex> lk(raw->m);
     raw->failure = failure;
     raw->finished = true;
+    raw->idle_cv.notify_all();
   });
   return p->pid;
 }
@@ -341,6 +355,13 @@ std::string ProcessFailure(PROCESS pid) {
   if (!p) return "";
   std::lock_guard<std::mutex> lk(p->m);
   return p->failure;
+}
+
+bool ProcessIdleWait(PROCESS pid, OSTIME ms) {
+  std::shared_ptr<Proc> p = Find(pid);
+  if (!p || p.get() == t_self) return true;
+  std::unique_lock<std::mutex> lk(p->m);
+  return p->idle_cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return p->idle || p->finished || p->killed; });
 }
 
 size_t MailboxCount(PROCESS pid) {

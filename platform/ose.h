@@ -83,6 +83,12 @@ bool ProcessAlive(PROCESS pid);
 // What ended a process other than ProcessKill or a normal return, or "".
 std::string ProcessFailure(PROCESS pid);
 size_t MailboxCount(PROCESS pid);
+// Waits until the process has nothing left to do: it waits in receive with
+// nothing sent to it since, has stopped itself, or has ended. False when that
+// did not come within `ms`. Lets one process hand over to another and go on
+// only once the other is done, so that their debug-console text and clock
+// advances come in one order on every run.
+bool ProcessIdleWait(PROCESS pid, OSTIME ms);
 
 // Makes the calling thread a process for its lifetime (the host side of a
 // test or of the job runner).

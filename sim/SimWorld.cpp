@@ -78,7 +78,11 @@ void SimWorld::ModuleStop() {
 
 union SIGNAL* SimWorld::ReplyWait(SIGSELECT no, OSTIME waitMs) {
   const SIGSELECT sel[] = {1, no};
-  return receive_w_tmo(waitMs, sel);
+  union SIGNAL* r = receive_w_tmo(waitMs, sel);
+  // The module finishes serving the signal (its closing debug text) before
+  // the host goes on, as on every run.
+  if (r != NIL && m_module) ose::ProcessIdleWait(m_module, waitMs);
+  return r;
 }
 
 ZyrAlgorithm* SimWorld::AlgorithmCreate(OSTIME waitMs) {

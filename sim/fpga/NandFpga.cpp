@@ -327,33 +327,39 @@ void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
   }
 }
 
+// Gang cycles are most of a job's bus traffic: the registers and devices are
+// reached through plain pointers here, with no helper call per socket.
 void NandFpga::GangWrite(uint16_t value) {
-  uint32_t ctrl = m_adwReg[kRegControl];
+  const uint32_t* reg = m_adwReg.data();
+  simnand::NandDevice* const* dev = m_apDevice.data();
+  uint32_t ctrl = reg[kRegControl];
   bool legacy = Legacy();
   bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
   bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
-  uint16_t mask = static_cast<uint16_t>(m_adwReg[kRegOverrideMask]);
+  uint16_t mask = static_cast<uint16_t>(reg[kRegOverrideMask]);
   for (int s = 0; s < kSockets; ++s) {
-    if (!SocketLive(s)) continue;
-    uint16_t v = static_cast<uint16_t>((value & ~mask) | (m_adwReg[kRegOverride0 + s] & mask));
-    m_apDevice[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
+    if (!(m_ucActive >> s & 1) || !dev[s]) continue;
+    uint16_t v = static_cast<uint16_t>((value & ~mask) | (reg[kRegOverride0 + s] & mask));
+    dev[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
     ++m_qwWriteCycles;
   }
 }
 
 uint16_t NandFpga::GangRead() {
-  bool perSocket = (m_adwReg[kRegNandMode] & kNandModePerSocketCompare) != 0;
+  uint32_t* reg = m_adwReg.data();
+  simnand::NandDevice* const* dev = m_apDevice.data();
+  bool perSocket = (reg[kRegNandMode] & kNandModePerSocketCompare) != 0;
   uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
   uint16_t mismatch = 0;
   for (int s = 0; s < kSockets; ++s) {
     if (!(m_ucActive >> s & 1)) continue;
     uint16_t d = 0;
-    if (m_apDevice[s]) {
-      d = m_apDevice[s]->ReadCycle();
+    if (dev[s]) {
+      d = dev[s]->ReadCycle();
       ++m_qwReadCycles;
     }
-    m_adwReg[kRegData0 + s] = d;
-    uint16_t expected = perSocket ? static_cast<uint16_t>(m_adwReg[kRegOverride0 + s]) : m_wCompare;
+    reg[kRegData0 + s] = d;
+    uint16_t expected = perSocket ? static_cast<uint16_t>(reg[kRegOverride0 + s]) : m_wCompare;
     if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
   }
   return mismatch;

@@ -137,7 +137,23 @@ void NandDevice::EngineOwnsBusSet(bool owns) {
   TraceEnd(at, 0);
 }
 
+// The bulk of every job is data bytes into and out of the page register and
+// status polls. Untraced, on a powered and selected device whose bus the
+// caller owns, with no operation pending, they take these short roads, which
+// do exactly what the full cycle below does for them.
+bool NandDevice::PlainCycle(bool engine) const {
+  return m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh && engine == m_bEngineOwnsBus;
+}
+
 void NandDevice::WriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
+  if (!cle && !ale && m_ePhase == Phase::kDataIn && !m_bBusyPending && m_dwColumn < Geo::kPageBytes &&
+      PlainCycle(engine)) {
+    ++m_qwCycles;
+    m_bCycleAccepted = true;
+    m_vRegister[m_dwColumn++] = data;
+    ++m_dwDataInCount;
+    return;
+  }
   size_t at = TraceBegin(NandCycle::Kind::kWrite, cle, ale, engine, data);
   if (!m_bPowered || m_bCeHigh) {
     m_bCycleAccepted = false;
@@ -156,6 +172,16 @@ void NandDevice::WriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
 }
 
 uint8_t NandDevice::ReadCycle(bool engine) {
+  if (m_eOutput == Output::kStatus && PlainCycle(engine)) {
+    ++m_qwCycles;
+    m_bCycleAccepted = true;
+    return StatusGet();
+  }
+  if (m_eOutput == Output::kData && !m_bBusyPending && m_dwColumn < Geo::kPageBytes && PlainCycle(engine)) {
+    ++m_qwCycles;
+    m_bCycleAccepted = true;
+    return m_vRegister[m_dwColumn++];
+  }
   size_t at = TraceBegin(NandCycle::Kind::kRead, false, false, engine, 0);
   uint8_t data = kUndrivenBus;
   if (!m_bPowered || m_bCeHigh) {

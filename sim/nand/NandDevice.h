@@ -151,6 +151,7 @@ class NandDevice {
   // Records a violation; `refused` marks the cycle as not carried out.
   void Violation(NandViolation::Kind kind, const std::string& text, bool refused = true);
   bool BusAllowed(bool engine);
+  bool PlainCycle(bool engine) const;
   void VolatileClear();
   bool Busy();
   void BusyStart(NandFaults::Operation op, uint64_t nominalNs);

@@ -99,6 +99,10 @@ const ScriptCase kScripts[] = {
      Cat({{C(0x80)}, Addr5(2112, kRow), {D(0x00), C(0x10), C(0x70), R(0xE0)}}), {VKind::kProtocol}},
     {"ReadPastThePageEndAnswersUndriven",
      Cat({{C(0x00)}, Addr5(2110, kRow), {C(0x30), W(25), R(0xFF), R(0xFF), R(0x00)}}), {VKind::kProtocol}},
+    {"DataInputPastThePageEndIsRefused",
+     Cat({{C(0x80)}, Addr5(2110, kRow), {D(0x12, 2), D(0x34, 2), C(0x10), W(200), C(0x00)}, Addr5(2110, kRow),
+          {C(0x30), W(25), R(0x12, 2)}}),
+     {VKind::kProtocol}},
     {"DataCycleOutsideAProgramIsIgnored",
      Cat({{C(0x00)}, Addr5(0, kRow), {C(0x30), W(25), D(0x00), R(0xFF), C(0x70), R(0xE0)}})},
     {"CleAndAleTogetherAreRefused", {{Step::kBoth, 0x70, 1}, C(0x70), R(0xE0)}, {VKind::kProtocol}},
@@ -135,6 +139,18 @@ TEST_P(NandScriptTest, RunsAsScripted) {
   Build(NandConfig(), !sc.bFresh);
   for (VKind k : sc.vViolations) m_guard.Expect(k);
   RunSteps(*this, sc.vSteps);
+}
+
+// Untraced, data and status cycles take a short road; traced, every cycle
+// takes the full one. Both must answer alike.
+TEST_P(NandScriptTest, RunsAsScriptedWhileTraced) {
+  const ScriptCase& sc = GetParam();
+  Build(NandConfig(), !sc.bFresh);
+  for (VKind k : sc.vViolations) m_guard.Expect(k);
+  const uint64_t before = Dev().CycleCountGet();
+  Dev().TraceEnable(1u << 16);
+  RunSteps(*this, sc.vSteps);
+  EXPECT_EQ(Dev().TraceGet().size(), Dev().CycleCountGet() - before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, NandScriptTest, ::testing::ValuesIn(kScripts),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/byteorder.h"
@@ -198,6 +200,54 @@ TEST_F(OseTest, DebugConsoleCollectsFormattedText) {
   dbgprintf("Error at %s line %d: %s\n", "f.cpp", 12, "text");
   dbgprintf("%s", "");
   EXPECT_EQ(ose::DebugText(), "Error at f.cpp line 12: text\n");
+}
+
+// Answers signal 1, then takes its time over closing text before it is idle
+// again, as the module's process does after its reply.
+void SlowCloser() {
+  static const SIGSELECT any[] = {0};
+  for (;;) {
+    union SIGNAL* in = receive(any);
+    union SIGNAL* out = Make(101, 0);
+    PROCESS to = sender(&in);
+    free_buf(&in);
+    send(&out, to);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    dbgprintf("closing\n");
+  }
+}
+
+TEST_F(OseTest, IdleWaitReturnsOnceTheOtherProcessIsDoneWithWhatItWasSent) {
+  ose::ScopedProcess host("host");
+  ose::DebugClear();
+  PROCESS p = ose::ProcessCreate("closer", SlowCloser);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    union SIGNAL* s = Make(1, 0);
+    send(&s, p);
+    static const SIGSELECT reply[] = {1, 101};
+    union SIGNAL* r = receive_w_tmo(kWaitMs, reply);
+    ASSERT_NE(r, NIL);
+    free_buf(&r);
+    EXPECT_TRUE(ose::ProcessIdleWait(p, kWaitMs));
+    dbgprintf("host %d\n", round);
+  }
+  EXPECT_EQ(ose::DebugText(), "closing\nhost 0\nclosing\nhost 1\nclosing\nhost 2\n");
+  ose::ProcessKill(p);
+  EXPECT_TRUE(ose::ProcessIdleWait(p, 0)) << "an ended process is idle";
+}
+
+TEST_F(OseTest, IdleWaitGivesUpOnABusyProcessAndCountsAStoppedOneAsIdle) {
+  ose::ScopedProcess host("host");
+  std::atomic<bool> release{false};
+  PROCESS busy = ose::ProcessCreate("busy", [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop(current_process());
+  });
+  EXPECT_FALSE(ose::ProcessIdleWait(busy, 20));
+  release = true;
+  EXPECT_TRUE(ose::ProcessIdleWait(busy, kWaitMs));
+  ose::ProcessKill(busy);
 }
 
 TEST_F(OseTest, HeapCountsLiveBlocks) {

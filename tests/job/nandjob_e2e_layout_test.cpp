@@ -1,6 +1,5 @@
-// End-to-end tests whose expectations need a module that powers up, erases,
-// programs, verifies and reads. Each one starts with a skip naming what is
-// missing; remove the skip once the module does it.
+// End-to-end: whole jobs through the module, checked on the report and on
+// what the devices and the host end up holding.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,10 +18,6 @@ using testjob::FileRead;
 using testjob::NandjobRun;
 using testjob::TempDir;
 
-#define NOT_YET() \
-  GTEST_SKIP() << "the module does not yet power up, erase or program: its algorithm object answers every host " \
-                  "operation with error 33; remove this skip when it does"
-
 constexpr uint64_t kBlockBytes = 64 * 2112;
 
 std::set<uint32_t> BadBlocksOf(const nlohmann::ordered_json& report, int socket) {
@@ -31,8 +26,7 @@ std::set<uint32_t> BadBlocksOf(const nlohmann::ordered_json& report, int socket)
   return bad;
 }
 
-TEST(NandjobWhenTheModulePrograms, SkipSchemeLaysTheImageAroundEachSocketsOwnBadBlocks) {
-  NOT_YET();
+TEST(NandjobWholeJob, SkipSchemeLaysTheImageAroundEachSocketsOwnBadBlocks) {
   const TempDir dir;
   // Bad blocks inside the image's span, different on every socket; socket 4
   // has none, socket 2 runs of them, socket 1 some drawn from the seed too.
@@ -65,8 +59,7 @@ TEST(NandjobWhenTheModulePrograms, SkipSchemeLaysTheImageAroundEachSocketsOwnBad
   }
 }
 
-TEST(NandjobWhenTheModulePrograms, AProgramFailureWithGoOnSwitchesThatSocketOffAndTheOthersFinish) {
-  NOT_YET();
+TEST(NandjobWholeJob, AProgramFailureWithGoOnSwitchesThatSocketOffAndTheOthersFinish) {
   const TempDir dir;
   const std::string job = dir.FileWrite("fail.json", R"({
     "sockets": {"3": {"faults": [{"kind": "program_fail", "block": 5, "page": 7, "mode": "once"}]}},
@@ -98,12 +91,12 @@ TEST(NandjobWhenTheModulePrograms, AProgramFailureWithGoOnSwitchesThatSocketOffA
   EXPECT_EQ(static_cast<uint8_t>(dump3[7 * kBlockBytes]), 0xFF);
 }
 
-TEST(NandjobWhenTheModulePrograms, AStopAnswerEndsTheProgramWithItsFailureCodeAndPowerDownStillRuns) {
-  NOT_YET();
+TEST(NandjobWholeJob, AStopAnswerEndsTheProgramWithItsFailureCodeAndPowerDownStillRuns) {
   const TempDir dir;
   const std::string job = dir.FileWrite("stop.json", R"({
     "sockets": {"1": {"faults": [{"kind": "program_fail", "block": 1, "page": 0}]}},
     "image": {"pattern": {"blocks": 4}},
+    "params": {"Bad block handling type": 1},
     "answer": "stop",
     "operations": ["erase", "program", "verify"]})");
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
@@ -120,8 +113,7 @@ TEST(NandjobWhenTheModulePrograms, AStopAnswerEndsTheProgramWithItsFailureCodeAn
   EXPECT_EQ(report["failures"][0]["answer"], "stop");
 }
 
-TEST(NandjobWhenTheModulePrograms, ReadGivesTheHostWhatTheDevicesHold) {
-  NOT_YET();
+TEST(NandjobWholeJob, ReadGivesTheHostWhatTheDevicesHold) {
   const TempDir dir;
   const std::string job = dir.FileWrite("read.json", R"({
     "image": {"pattern": {"blocks": 3}},
@@ -135,8 +127,7 @@ TEST(NandjobWhenTheModulePrograms, ReadGivesTheHostWhatTheDevicesHold) {
   EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
 }
 
-TEST(NandjobWhenTheModulePrograms, TheShippedExamplesRunAsDocumented) {
-  NOT_YET();
+TEST(NandjobWholeJob, TheShippedExamplesRunAsDocumented) {
   struct Example {
     const char* name;
     int exitStatus;
