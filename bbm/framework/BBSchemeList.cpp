@@ -25,6 +25,7 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_MTK_MTD_MP.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_2_1000_LogBlock_Skip.h"
@@ -128,7 +129,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  77  0x94 "YUQ NAND Training"
     //  78  0xD2 "Datalight FlashFX Pro 4.1"
     //  79  0xD4 "FlashFX Pro 4.1 with OMAP"
-    //  80  0xD5 "MTK_MTD_MP"
+    BBMgr_MTK_MTD_MP::QueryBBScheme,  //  80  0xD5 "MTK_MTD_MP"
     //  81  0xD6 "MTK_MTD_MP"
     //  82  0xD7 "Skip with Partition V21 style"
     //  83  0xD9 "Qualcomm Multiple Partition style"
