@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbm/framework/BCH.h"
+#include "bbm/framework/Bch8LutEncoder.h"
 
 namespace {
 
@@ -24,5 +25,27 @@ void BM_CalBootRomEcc(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * BCH::BCH_DATA_BYTES);
 }
 BENCHMARK(BM_CalBootRomEcc);
+
+}  // namespace
+
+namespace {
+
+// The table-driven BCH-8 parity of one 512-byte sector.
+void BM_Bch8ComputeChecks(benchmark::State& state) {
+  std::mt19937 rng(11);
+  std::vector<uint8_t> d(512);
+  for (auto& b : d) b = static_cast<uint8_t>(rng());
+  codeparams cp;
+  decparams dp;
+  initialize_BCH(&cp, &dp);
+  uint8_t parity[13];
+  for (auto _ : state) {
+    bch_compute_checks(&cp, d.data(), parity);
+    benchmark::DoNotOptimize(parity);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
+}
+BENCHMARK(BM_Bch8ComputeChecks);
 
 }  // namespace
