@@ -45,6 +45,7 @@
 #include "bbm/skip_ecc/BBMgr_Skip_KVT.h"
 #include "bbm/skip_ecc/BBMgr_Skip_MTK8636.h"
 #include "bbm/skip_ecc/BBMgr_Skip_MX31.h"
+#include "bbm/skip_ecc/BBMgr_Skip_MX51.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 #include "bbm/skip_ecc/BBMgr_Skip_with_Check_image_ECC.h"
 
@@ -143,7 +144,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_TOV_TKW3B::QueryBBScheme,  //  61  0x92 "TOV File System for TKW3B"
     SkipWithAtmelBBMLargepage::QueryBBScheme,  //  62  0xB5 "Skip with Atmel BBM Largepage"
     //  63  0x56 "BroadCom XOR Remapping"
-    //  64  0xB1 "Skip_MX51"
+    BBMgr_Skip_MX51::QueryBBScheme,  //  64  0xB1 "Skip_MX51"
     BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,  //  65  0xC5 "Skip_iMX51_2Kpage"
     //  66  0xB8 "Multiple Partition Uboot"
     BBMgr_Skip_Partition_Table::QueryBBScheme,  //  67  0xB7 "Skip in Partitions with Table"
