@@ -29,6 +29,7 @@
 
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_MPF_Uboot.h"
 #include "bbm/qmp/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
 #include "bbm/qmp/BBMgr_Qualcomm6280EFS.h"
@@ -146,7 +147,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  63  0x56 "BroadCom XOR Remapping"
     BBMgr_Skip_MX51::QueryBBScheme,  //  64  0xB1 "Skip_MX51"
     BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,  //  65  0xC5 "Skip_iMX51_2Kpage"
-    //  66  0xB8 "Multiple Partition Uboot"
+    BBMgr_MPF_Uboot::QueryBBScheme,  //  66  0xB8 "Multiple Partition Uboot"
     BBMgr_Skip_Partition_Table::QueryBBScheme,  //  67  0xB7 "Skip in Partitions with Table"
     //  68  0xBE "Tessvik Multiple Partition style"
     BBMgr_Skip_Monahans_ECC::QueryBBScheme,  //  69  0xC0 "Skip With Monahans ECC"
