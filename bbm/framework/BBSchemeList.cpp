@@ -29,6 +29,7 @@
 
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_KD410_Broadcom.h"
 #include "bbm/qmp/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
 #include "bbm/qmp/BBMgr_Qualcomm6280EFS.h"
@@ -142,7 +143,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  60  0xAE "Halvistor NAND"
     BBMgr_TOV_TKW3B::QueryBBScheme,  //  61  0x92 "TOV File System for TKW3B"
     SkipWithAtmelBBMLargepage::QueryBBScheme,  //  62  0xB5 "Skip with Atmel BBM Largepage"
-    //  63  0x56 "BroadCom XOR Remapping"
+    BBMgr_KD410_Broadcom::QueryBBScheme,  //  63  0x56 "BroadCom XOR Remapping"
     //  64  0xB1 "Skip_MX51"
     BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,  //  65  0xC5 "Skip_iMX51_2Kpage"
     //  66  0xB8 "Multiple Partition Uboot"
