@@ -120,6 +120,17 @@ void BBMgr_MBBS_MPF::Initialize() {
                                                     SpecialBBMarkSettingsGet(m_flashapi_p));
 }
 
+int BBMgr_MBBS_MPF::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
+  uint32_t mapped[4];
+  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, logical, mapped)) {
+    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
+    return 0;
+  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (mapped[s] != kNoBlock) phys[s] = mapped[s];
+  return 0;
+}
+
 void BBMgr_MBBS_MPF::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                                  ImagePageInfo& window) {
   BadBlockMgr::PageDataGet(block, page, mode, data, window);

@@ -29,6 +29,12 @@ class BBMgr_MBBS_MPF : public BBMgr_QualcommPartitions {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
+  using BBMgr_QualcommPartitions::BlockNumTranslate;
+  // phys[s] = the socket's map entry. A block left out on a socket keeps the
+  // caller's pre-filled value there: the algorithm refuses to address a
+  // block outside the device on a socket that takes part, and the socket
+  // gets no page data for it, so nothing is sent to it.
+  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
   // The image's page; a socket whose map has no block for it gets none.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bbm/qmp/BBMgr_MBBS_MPF.h"
+#include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
 
@@ -32,6 +34,17 @@ class Mbbs : public SchemeJob {
       std::snprintf(name, sizeof name, "ALG_MBBS: Partition %d Size", static_cast<int>(i));
       Host().ParamSet(name, parts[i].size);
     }
+  }
+  // Where each socket writes a logical block: its translated block, or kNo
+  // when the socket gets no page data for it.
+  std::vector<uint32_t> Placed(BadBlockMgr& s, uint32_t logical) {
+    std::vector<uint32_t> phys = Translate(s, logical);
+    ImageWindow w(logical, 1);
+    PageAnswer a = PageGet(s, logical, 0, w.Info());
+    EXPECT_TRUE(a.ran) << LastText();
+    for (int k = 0; k < 4; ++k)
+      if (!a.data[k]) phys[k] = kNo;
+    return phys;
   }
   BadBlockMgr* BuildWith(const std::vector<Part>& parts) {
     PartsSet(parts);
@@ -82,7 +95,7 @@ TEST_F(Mbbs, EachGroupHandlesItsBadBlocksItsOwnWay) {
     BadBlockMgr* s = BuildWith(kLayout);
     ASSERT_NE(s, nullptr) << LastText();
     ASSERT_EQ(PowerUp(*s, r.bad), 0);
-    for (const auto& spot : r.spot) EXPECT_EQ(Translate(*s, spot.first), spot.second) << "logical " << spot.first;
+    for (const auto& spot : r.spot) EXPECT_EQ(Placed(*s, spot.first), spot.second) << "logical " << spot.first;
     EXPECT_TRUE(Host().FailuresGet().empty());
     Host().ParamRemove("ALG_MBBS: BBS 0 partition");
     Host().ParamRemove("ALG_MBBS: BBS 1 partition");
@@ -112,6 +125,10 @@ TEST_F(Mbbs, ABlockLeftOutGetsNoPageDataOnItsSocketOnly) {
     for (int k = 0; k < 4; ++k)
       EXPECT_EQ(a.data[k], r.written[k] ? w.Page(r.block, 7) : nullptr) << "block " << r.block << " socket " << k;
   }
+  // A socket without page data keeps the pre-filled block, inside the device.
+  EXPECT_EQ(Translate(*s, 3), (std::vector<uint32_t>{3, 3, 3, 3}));
+  EXPECT_EQ(Translate(*s, 12), (std::vector<uint32_t>{12, 12, 12, 12}));
+  EXPECT_EQ(Translate(*s, 21), (std::vector<uint32_t>{22, 21, 21, 21}));
   EXPECT_EQ(s->BBMDisturbBlankCheck(), 1);
   EXPECT_EQ(s->NumBlocksProgGet(), kDevBlocks);
   EXPECT_EQ(s->NumBlocksReadGet(), kDevBlocks);
@@ -158,7 +175,7 @@ TEST_F(Mbbs, ShortPartitionsAreReportedPerGroup) {
     if (!r.lines.empty()) {
       EXPECT_EQ(f.back(), (sim::SimHost::FailureRecord{AlgorithmTypes::READ, 0x2, 0, 1, 0}));
     }
-    for (const auto& spot : r.spot) EXPECT_EQ(Translate(*s, spot.first)[1], spot.second) << "logical " << spot.first;
+    for (const auto& spot : r.spot) EXPECT_EQ(Placed(*s, spot.first)[1], spot.second) << "logical " << spot.first;
     Released(s);
   }
 }
@@ -282,6 +299,47 @@ TEST_F(Mbbs, RegistrationAndRelease) {
   EXPECT_EQ(Released(s), "BBMgr_MBBS_MPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
   EXPECT_EQ(Host().MemLiveCount(), before);
   EXPECT_EQ(Host().MemBadFreeCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A whole program job ----
+
+TEST(MbbsJob, EachGroupLaysTheImageAroundItsSocketsBadBlocks) {
+  sim::SimWorldConfig c;
+  c.Param("Bad block handling type", 0xF3);
+  const Part parts[] = {{0, 4, 6}, {6, 4, 4}, {10, 4, 4086}};
+  for (int i = 0; i < 3; ++i) {
+    const char* kinds[] = {"Start", "Length", "Size"};
+    const uint32_t v[] = {parts[i].start, parts[i].length, parts[i].size};
+    for (int k = 0; k < 3; ++k) {
+      char name[48];
+      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %d %s", i, kinds[k]);
+      c.Param(name, v[k]);
+    }
+  }
+  // Socket index 1 loses a group-1 block, 2 a group-2 pair, 3 skips in group 3.
+  testjob::StdNandJob job(c.FactoryBad(1, {2}).FactoryBad(2, {7}).FactoryBad(3, {11}).Image(NumberedImage(14)));
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
+      << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    for (uint32_t b : {0u, 1u, 3u, 8u, 9u}) EXPECT_EQ(job.Dev(s).PageGet(b, 5)[0], b + 1) << "block " << b;
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(2, 5), s == 1 ? 0u : 1u);
+    for (uint32_t b : {6u, 7u}) EXPECT_EQ(job.Dev(s).ProgramCountGet(b, 5), s == 2 ? 0u : 1u) << "block " << b;
+    // The blocks behind each partition's data stay erased.
+    for (uint32_t b : {4u, 5u}) EXPECT_EQ(job.Dev(s).ProgramCountGet(b, 5), 0u) << "block " << b;
+    // Group 3: socket index 3 writes image blocks 11..13 one block up.
+    for (uint32_t l = 10; l < 14; ++l) {
+      const uint32_t phys = s == 3 && l >= 11 ? l + 1 : l;
+      EXPECT_EQ(job.Dev(s).PageGet(phys, 5)[0], l + 1) << "logical " << l;
+    }
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace

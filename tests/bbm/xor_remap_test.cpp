@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bbm/qmp/BBMgr_KD410_Broadcom.h"
+#include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeFixture.h"
 
@@ -210,6 +212,32 @@ TEST_F(XorRemap, RegistrationRangeAndPagesAsTheQualcommScheme) {
             "BBMgr_KD410_Broadcom: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
   EXPECT_EQ(Host().MemLiveCount(), before);
   EXPECT_EQ(Host().MemBadFreeCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A whole program job ----
+
+TEST(XorRemapJob, TheImageLandsOnThePermutedBlocksAroundEachSocketsBadBlocks) {
+  sim::SimWorldConfig c;
+  c.Param("Bad block handling type", 0x56);
+  qmptest::PartitionParamsEach({{0, 4095, 3}}, [&](const char* name, uint32_t value) { c.Param(name, value); });
+  testjob::StdNandJob job(c.FactoryBad(1, {4064}).Image(NumberedImage(3)));
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
+      << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    // Image blocks 0, 1, 2 at positions 0, 1, 2 (socket index 1: 1, 2, 3).
+    const uint32_t first = s == 1 ? 4065 : 4064;
+    for (uint32_t l = 0; l < 3; ++l) EXPECT_EQ(job.Dev(s).PageGet(first + l, 7)[0], l + 1) << "logical " << l;
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(0, 0), 0u) << "device block 0 is position 4064";
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(3, 0), 0u);
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace
