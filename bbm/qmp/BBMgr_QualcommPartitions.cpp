@@ -104,45 +104,91 @@ void BBMgr_QualcommPartitions::PartitionBlocksMap(const char* not_enough_text) {
     }
     for (uint32_t k = 0; k < m_dev_blocks; ++k) map[k] = 0xFFFFFFFFu;
     for (uint32_t& bad : m_part_bad[s]) bad = 0;
+    for (uint32_t p = 0; p < QMP_PARTITIONS; ++p)
+      if (IsPartitionUsed(p) && !PartitionSkipMap(s, p, not_enough_text)) return;
+  }
+}
 
-    const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t listed = list ? m_num_bad_listed[s] : 0;
-    for (uint32_t p = 0; p < QMP_PARTITIONS; ++p) {
-      if (!IsPartitionUsed(p)) continue;
-      const uint32_t start = m_part_start[p];
-      const uint32_t end = m_part_end[p];
-      uint32_t bad = 0;
-      for (uint32_t i = 0; i < listed; ++i)
-        if (start <= list[i].bad_blk && list[i].bad_blk <= end) ++bad;
-      m_part_bad[s][p] = bad;
-      if (bad > m_part_size[p] - m_part_length[p]) {
-        char text[kTextMax];
-        std::snprintf(text, sizeof text, not_enough_text, static_cast<int>(p),
-                      static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)));
-        if (m_flashapi_p) {
-          m_flashapi_p->EvtLogPost(text);
-          m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1);
-        }
-      }
-      if (end >= m_dev_blocks) {
-        ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
-        return;
-      }
-      if (static_cast<int32_t>(start) < 0) {
-        ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: logBlock>=0");
-        return;
-      }
-      // The list is ascending: step past the bad blocks as the walk meets them.
-      uint32_t phys = start;
-      uint32_t i = 0;
-      while (i < listed && list[i].bad_blk < start) ++i;
-      for (uint32_t k = start; k <= end; ++k) {
-        while (i < listed && list[i].bad_blk == phys) {
-          ++phys;
-          ++i;
-        }
-        map[k] = phys++;
-      }
+void BBMgr_QualcommPartitions::PartitionShortReport(int s, uint32_t p, const char* not_enough_text) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, not_enough_text, static_cast<int>(p),
+                static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)));
+  if (m_flashapi_p) {
+    m_flashapi_p->EvtLogPost(text);
+    m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1);
+  }
+}
+
+bool BBMgr_QualcommPartitions::PartitionSkipMap(int s, uint32_t p, const char* not_enough_text) {
+  uint32_t* map = m_dwBlockMap[s];
+  const BadBlkTable* list = m_bad_blk_tbl[s];
+  const uint32_t listed = list ? m_num_bad_listed[s] : 0;
+  const uint32_t start = m_part_start[p];
+  const uint32_t end = m_part_end[p];
+  uint32_t bad = 0;
+  for (uint32_t i = 0; i < listed; ++i)
+    if (start <= list[i].bad_blk && list[i].bad_blk <= end) ++bad;
+  m_part_bad[s][p] = bad;
+  if (bad > m_part_size[p] - m_part_length[p]) PartitionShortReport(s, p, not_enough_text);
+  if (end >= m_dev_blocks) {
+    ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
+    return false;
+  }
+  if (static_cast<int32_t>(start) < 0) {
+    ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: logBlock>=0");
+    return false;
+  }
+  // The list is ascending: step past the bad blocks as the walk meets them.
+  uint32_t phys = start;
+  uint32_t i = 0;
+  while (i < listed && list[i].bad_blk < start) ++i;
+  for (uint32_t k = start; k <= end; ++k) {
+    while (i < listed && list[i].bad_blk == phys) {
+      ++phys;
+      ++i;
     }
+    map[k] = phys++;
+  }
+  return true;
+}
+
+void BBMgr_QualcommPartitions::ProgramRangeTakeOut(uint64_t first, uint64_t end) {
+  if (end > m_dev_blocks) end = m_dev_blocks;
+  for (uint64_t b = end; b > first; --b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b - 1), 0);
+}
+
+void BBMgr_QualcommPartitions::ProgramRangeAroundData() {
+  for (uint32_t p = 1; p < QMP_PARTITIONS; ++p) {
+    if (!IsPartitionUsed(p)) continue;
+    const uint64_t prevEnd = static_cast<uint64_t>(m_part_start[p - 1]) + m_part_length[p - 1];
+    // A gap below a partition that is negative, or that follows an unused
+    // partition, would count the removal down through the whole unit space.
+    if (!IsPartitionUsed(p - 1) || m_part_start[p] < prevEnd) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Start Address is invalid value.");
+      return;
+    }
+  }
+
+  const uint64_t devBlocks = m_dev_blocks;
+  for (uint32_t n = QMP_PARTITIONS; n-- > 0;) {
+    const uint32_t p = n;
+    const uint64_t start = m_part_start[p];
+    if (!IsPartitionUsed(p)) {
+      m_dwPad[p] = 0;
+      if (p > 0 && IsPartitionUsed(p - 1)) {
+        // Everything after the last partition's data.
+        const uint64_t dataEnd = static_cast<uint64_t>(m_part_start[p - 1]) + m_part_length[p - 1];
+        m_dwPad[p] = dataEnd < devBlocks ? static_cast<uint32_t>(devBlocks - dataEnd) : 0;
+        ProgramRangeTakeOut(dataEnd, devBlocks);
+      }
+    } else {
+      if (p == QMP_PARTITIONS - 1) ProgramRangeTakeOut(start + m_part_length[p], devBlocks);
+      // The blocks between the previous partition's data and this start:
+      // below the first partition, everything from block 0.
+      const uint64_t below = p > 0 ? static_cast<uint64_t>(m_part_start[p - 1]) + m_part_length[p - 1] : 0;
+      m_dwPad[p] = static_cast<uint32_t>(start - below);
+      ProgramRangeTakeOut(below, start);
+    }
+    m_flashapi_p->RangeUnitCommit();
   }
 }
