@@ -151,8 +151,11 @@ std::string JobReport::SummaryGet() const {
   }
   out << "failure reports: " << vFailures.size() << "\n";
   for (const FailureRecord& f : vFailures) {
+    // The data is a status or compare word: hex reads best.
+    char data[16];
+    std::snprintf(data, sizeof data, "0x%04X", static_cast<unsigned>(f.usData));
     out << "  " << f.sDuring << ": " << DevOpName(f.dwOperation) << " socket(s) " << BlockList(MaskSockets(f.ucMask))
-        << " block " << (f.dwAddress >> 12) << " page " << (f.dwAddress & 0xFFF) << " data " << f.usData << " -> "
+        << " block " << (f.dwAddress >> 12) << " page " << (f.dwAddress & 0xFFF) << " data " << data << " -> "
         << (f.ucAnswer ? "go on" : "stop") << "\n";
   }
   for (uint32_t n = 1; n <= 4; ++n) {

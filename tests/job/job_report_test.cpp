@@ -121,7 +121,7 @@ TEST(JobReport, TheSummaryNamesResultsErrorsFailuresAndSockets) {
       "verify        not run",
       "PowerDown     error 553 at StdNand.cpp line 321: Missing parameter: x",
       "failure reports: 2",
-      "program: program socket(s) 3 block 1234 page 63 data 85 -> go on",
+      "program: program socket(s) 3 block 1234 page 63 data 0x0055 -> go on",
       "Skt1: factory bad blocks 3, 99; event log 2 found: 3, 99",
       "Skt2: not populated",
       "Skt3: switched off;",

@@ -2,9 +2,12 @@
 // what the devices and the host end up holding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sim/job/JobImage.h"
 #include "tests/job/JobTestFiles.h"
@@ -127,25 +130,112 @@ TEST(NandjobWholeJob, ReadGivesTheHostWhatTheDevicesHold) {
   EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
 }
 
-TEST(NandjobWholeJob, TheShippedExamplesRunAsDocumented) {
-  struct Example {
-    const char* name;
-    int exitStatus;
-  };
-  const Example examples[] = {
-      {"skip-bad-blocks", 0},
-      {"no-remapping", 0},
-      {"program-failure-go-on", 1},
-      {"otp-program-protect", 0},
-  };
-  const TempDir dir;
-  for (const Example& e : examples) {
-    SCOPED_TRACE(e.name);
-    const testjob::NandjobResult r =
-        NandjobRun(dir, std::string("run '") + NANDJOB_EXAMPLES + "/" + e.name + ".json' --out " + e.name);
-    EXPECT_EQ(r.exitStatus, e.exitStatus) << r.out << r.err;
-    EXPECT_TRUE(FileExists(dir.Path() + "/" + e.name + "/report.json"));
+// The shipped examples, run as examples/README.md describes them, with what
+// each is there to show. The dumps cover the first 128 blocks, as
+// scripts/run-example writes them.
+struct Example {
+  const char* name;
+  int exitStatus;
+  std::function<void(const std::string& out, const nlohmann::ordered_json& report)> check;
+};
+
+void PrintTo(const Example& e, std::ostream* os) { *os << e.name; }
+
+void StepsPassed(const nlohmann::ordered_json& report, const std::vector<std::string>& operations) {
+  std::vector<std::string> ran;
+  for (const auto& s : report["steps"]) {
+    EXPECT_EQ(s["passed"], true) << s.dump();
+    ran.push_back(s["step"].get<std::string>());
+  }
+  std::vector<std::string> want = {"signal 3", "Initialize", "PowerUp"};
+  want.insert(want.end(), operations.begin(), operations.end());
+  want.insert(want.end(), {"PowerDown", "signal 4"});
+  EXPECT_EQ(ran, want);
+}
+
+// The image's blocks in order in each socket's good blocks, as far as the
+// dump reaches.
+void LaidOutAroundBadBlocks(const std::string& out, const nlohmann::ordered_json& report, uint32_t imageBlocks,
+                            std::initializer_list<int> sockets) {
+  for (int n : sockets) {
+    SCOPED_TRACE(n);
+    std::set<uint32_t> bad;
+    for (uint32_t b : BadBlocksOf(report, n))
+      if (b < 128) bad.insert(b);
+    const std::string dump = FileRead(out + "/socket" + std::to_string(n) + ".bin");
+    ASSERT_EQ(dump.size(), 128 * kBlockBytes);
+    // As many of the image's blocks as the dump's good blocks hold.
+    const uint32_t held = std::min(imageBlocks, 128 - static_cast<uint32_t>(bad.size()));
+    EXPECT_EQ(testjob::SkipLayoutCheck(dump, bad, held, simjob::JobImage::PatternPageFill), "");
   }
 }
+
+const Example kExamples[] = {
+    {"skip-bad-blocks", 0,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "erase", "program", "verify"});
+       EXPECT_TRUE(report["failures"].empty());
+       // The listed bad blocks and as many again drawn from the seed.
+       const struct {
+         int socket;
+         std::set<uint32_t> listed;
+         size_t count;
+       } want[] = {{1, {5}, 25}, {2, {40, 41, 42}, 19}, {3, {1, 100}, 10}, {4, {}, 0}};
+       for (const auto& w : want) {
+         const std::set<uint32_t> bad = BadBlocksOf(report, w.socket);
+         EXPECT_EQ(bad.size(), w.count) << w.socket;
+         for (uint32_t b : w.listed) EXPECT_EQ(bad.count(b), 1u) << w.socket << " block " << b;
+         EXPECT_EQ(report["sockets"][std::to_string(w.socket)]["eventlog_bad_blocks"]["found"], w.count);
+       }
+       LaidOutAroundBadBlocks(out, report, 512, {1, 2, 3, 4});
+     }},
+    {"no-remapping", 0,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "blank check", "erase", "program", "verify", "read"});
+       const std::string read = FileRead(out + "/read.bin");
+       ASSERT_EQ(read.size(), 32 * kBlockBytes);
+       EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 32, simjob::JobImage::PatternPageFill), "");
+       LaidOutAroundBadBlocks(out, report, 32, {1, 2, 3, 4});
+     }},
+    {"program-failure-go-on", 1,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "erase", "program", "verify"});
+       ASSERT_EQ(report["failures"].size(), 1u);
+       const auto& f = report["failures"][0];
+       EXPECT_EQ(f["sockets"], nlohmann::ordered_json::array({3}));
+       EXPECT_EQ(f["block"], 5);
+       EXPECT_EQ(f["page"], 7);
+       EXPECT_EQ(f["answer"], "go on");
+       EXPECT_EQ(report["sockets"]["3"]["switched_off"], true);
+       LaidOutAroundBadBlocks(out, report, 16, {1, 2, 4});
+     }},
+    {"otp-program-protect", 0,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "erase", "program", "verify", "protect"});
+       EXPECT_EQ(report["image"]["otp_pages"], 2);
+       LaidOutAroundBadBlocks(out, report, 4, {1, 2, 3, 4});
+     }},
+};
+
+class ShippedExample : public ::testing::TestWithParam<Example> {};
+
+TEST_P(ShippedExample, RunsAsDocumented) {
+  const Example& e = GetParam();
+  const TempDir dir;
+  const testjob::NandjobResult r = NandjobRun(
+      dir, std::string("run '") + NANDJOB_EXAMPLES + "/" + e.name + ".json' --out out --dump-blocks 0-127");
+  ASSERT_EQ(r.exitStatus, e.exitStatus) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind(std::string("job ") + e.name + ".json: " + (e.exitStatus ? "FAILED" : "passed"), 0), 0u)
+      << r.out;
+  e.check(dir.Path() + "/out", testjob::ReportWithoutHostTime(dir.Path() + "/out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ShippedExample, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace
