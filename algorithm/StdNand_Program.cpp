@@ -212,14 +212,17 @@ uint32_t StdNand::ProgPendingAddressTake(uint32_t fallback) {
 
 int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
   (void)dieBlk4;
-  ProgStatusCompareSet();
   uint16_t mask;
   if (StdPathUsed()) {
+    ProgStatusCompareSet();
     if (m_uSdelayBusyPoll) cpu::SpinLoop(m_uSdelayBusyPoll * kIdleTurns);
     m_nand_api_p->CmdWrite(kCmdStatus);
     mask = ProgStatusPoll();
   } else {
+    // The engine compares with the gang compare mask while it reads a page
+    // back: the status set-up waits until it is done.
     mask = m_nand_api_p->SM_ProgData_GetResult();
+    ProgStatusCompareSet();
   }
   uint32_t address = ProgPendingAddressTake(DeviceAddrCompute(logBlk, page));
   if (mask == 0) return 0;

@@ -39,6 +39,7 @@ constexpr uint16_t kStatusExpected = 0xC0;  // ready and not protected
 class GenericProbe : public StdNand {
  public:
   using StdNand::StdNand;
+  using StdNand::m_bb_mgr_p;
   using StdNand::m_BitErrorCount;
   using StdNand::m_bProgDone;
   using StdNand::m_DutsOffMask;

@@ -407,9 +407,14 @@ TEST(SeqWindow, AWindowBeyondTheSchemesBlocksDoesNothing) {
   ImagePageInfo info{};
   info.beg_data_p = page.data();
   info.end_data_p = page.data() + page.size() - 1;
-  info.beg_sector = 2;
+  info.beg_sector = job.Alg().m_bb_mgr_p->NumBlocksProgGet();
   info.num_sectors = 1;
   info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
+  // What a host operation costs by itself.
+  bus::TraceStart();
+  ASSERT_TRUE(job.Host().Run([] {}));
+  const uint64_t own = bus::TraceCount();
+  bus::TraceStop();
   int rp = -1, rv = -1;
   bus::TraceStart();
   ASSERT_TRUE(job.Host().Run([&] {
@@ -420,7 +425,7 @@ TEST(SeqWindow, AWindowBeyondTheSchemesBlocksDoesNothing) {
   bus::TraceStop();
   EXPECT_EQ(rp, 0);
   EXPECT_EQ(rv, 0);
-  EXPECT_EQ(cycles, 0u);
+  EXPECT_EQ(cycles, own);
 }
 
 // --- operator abort ----------------------------------------------------------------------
