@@ -132,6 +132,10 @@ class StdNand : public FlashAlg64 {
   int CheckBlockFreePages(ImagePageInfo& info, uint32_t logBlk);
   bool SkipPageAsFree(uint32_t logBlk, uint32_t page);
   int CheckPageFree(uint8_t* data, uint32_t logBlk, uint32_t page, uint16_t words);
+  // The bad-block mark check of an image page about to be programmed, when
+  // page is one of the block's mark pages and the job asks for it.
+  void ImageMarkPageCheck(uint32_t words, uint8_t** data4, BadBlockMgr::DATA_MODE_E mode, uint32_t logBlk,
+                          uint32_t page);
   // Last block CheckBlockFreePages examined; lives as long as the module.
   static uint32_t s_FreePagesLastBlk;
 
@@ -146,6 +150,14 @@ class StdNand : public FlashAlg64 {
 
   // --- Blank check ----------------------------------------------------------------
   int BlankCheck_Std();
+  // The scheme's private window of a blank check it disturbs: two erased
+  // pages in a host buffer (*buf, NULL when the scheme does not disturb).
+  // False after raising when the buffer could not be had.
+  bool BlankCheckWindowOpen(ImagePageInfo& window, uint8_t** buf);
+  // Narrows the sockets of block b's blank check to those the scheme has
+  // data for in its window; false when the block is left out. *partial:
+  // sockets were switched off and must come back (SetDutsState (0xFF)).
+  bool BlankCheckSocketsSelect(ImagePageInfo& window, uint32_t block, bool* partial);
   // Reads one page and compares every word with all ones: 0 blank or go on,
   // 3 not ready or the host asked to stop.
   int BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, uint32_t words);
@@ -162,6 +174,9 @@ class StdNand : public FlashAlg64 {
   int Program_SM(ImagePageInfo& info);
   int Verify_SM(ImagePageInfo& info);
   int BlankCheck_SM();
+  // Hands the bus to the engine for a pass: gang port read, CE low, engine
+  // reset, switch masks, gang compare mask.
+  void SequencerPassSetUp();
 
   // --- Super-boost path -----------------------------------------------------------
   int PV_SB(ImagePageInfo& info, DEV_OP_E op);

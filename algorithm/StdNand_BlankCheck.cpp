@@ -53,20 +53,7 @@ int StdNand::BlankCheck_Std() {
   // the scheme may look at any byte the descriptor claims.
   uint8_t* disturbBuf = nullptr;
   ImagePageInfo window{};
-  if (m_bb_mgr_p->BBMDisturbBlankCheck()) {
-    const uint32_t bytes = kDisturbPages * m_PageBytes;
-    disturbBuf = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(bytes));
-    if (!disturbBuf) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
-      return kResultNotBlank;
-    }
-    std::memset(disturbBuf, 0xFF, bytes);
-    window.beg_data_p = disturbBuf;
-    window.end_data_p = disturbBuf + bytes - 1;
-    window.num_sectors = 1;
-    window.paging_mode = 0;
-    window.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-  }
+  if (!BlankCheckWindowOpen(window, &disturbBuf)) return kResultNotBlank;
 
   const uint32_t n = m_bb_mgr_p->NumBlocksProgGet();
   const uint32_t words = m_MainWords + m_SpareWords;
@@ -82,24 +69,7 @@ int StdNand::BlankCheck_Std() {
     }
 
     bool partial = false;
-    if (disturbBuf) {
-      const uint64_t offset = uint64_t{b} * m_PagesPerBlk * m_PageBytes;
-      window.beg_offset = static_cast<uint32_t>(offset);
-      window.beg_offset_hi = static_cast<uint32_t>(offset >> 32);
-      window.beg_sector = b;
-      BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_IMAGE;
-      uint8_t* data4[kSockets] = {};
-      m_bb_mgr_p->PageDataGet(b, 0, mode, data4, window);
-      const uint8_t m = CheckDutlife(mode, const_cast<const uint8_t**>(data4)) & kAllSockets;
-      if (m == 0) continue;
-      if (m != kAllSockets) {
-        partial = true;
-        if (!SetDutsState(m)) {
-          SetDutsState(0xFF);
-          continue;
-        }
-      }
-    }
+    if (disturbBuf && !BlankCheckSocketsSelect(window, b, &partial)) continue;
 
     uint32_t phys4[kSockets] = {b, b, b, b};
     uint32_t dieBlk4[kSockets];
@@ -116,6 +86,45 @@ int StdNand::BlankCheck_Std() {
   if (ResetDevice() != 0) r = kResultResetFailed;
   if (disturbBuf) m_flashapi_p->MemFree(disturbBuf);
   return r;
+}
+
+bool StdNand::BlankCheckWindowOpen(ImagePageInfo& window, uint8_t** buf) {
+  *buf = nullptr;
+  if (!m_bb_mgr_p->BBMDisturbBlankCheck()) return true;
+  const uint32_t bytes = kDisturbPages * m_PageBytes;
+  uint8_t* p = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(bytes));
+  if (!p) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+    return false;
+  }
+  std::memset(p, 0xFF, bytes);
+  window = ImagePageInfo{};
+  window.beg_data_p = p;
+  window.end_data_p = p + bytes - 1;
+  window.num_sectors = 1;
+  window.paging_mode = 0;
+  window.stream_offset = STREAM_OFFSET_FROM_WINDOW;
+  *buf = p;
+  return true;
+}
+
+bool StdNand::BlankCheckSocketsSelect(ImagePageInfo& window, uint32_t block, bool* partial) {
+  *partial = false;
+  const uint64_t offset = uint64_t{block} * m_PagesPerBlk * m_PageBytes;
+  window.beg_offset = static_cast<uint32_t>(offset);
+  window.beg_offset_hi = static_cast<uint32_t>(offset >> 32);
+  window.beg_sector = block;
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_IMAGE;
+  uint8_t* data4[kSockets] = {};
+  m_bb_mgr_p->PageDataGet(block, 0, mode, data4, window);
+  const uint8_t m = CheckDutlife(mode, const_cast<const uint8_t**>(data4)) & kAllSockets;
+  if (m == 0) return false;
+  if (m == kAllSockets) return true;
+  *partial = true;
+  if (SetDutsState(m)) return true;
+  SetDutsState(0xFF);
+  *partial = false;
+  return false;
 }
 
 int StdNand::BlankCheckPage(uint32_t block, uint32_t* dieBlk4, uint32_t page, uint32_t words) {

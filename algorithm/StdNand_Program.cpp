@@ -141,19 +141,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* di
     uint8_t m = CheckDutlife(mode, const_cast<const uint8_t**>(data4)) & kSocketBits;
     if (m == 0) continue;
 
-    if (m_bCheckBBMarkInDataFile && !m_bProgDone) {
-      int markPages = GetBBMarkPages(static_cast<int>(logBlk));
-      for (int j = 0; j < markPages; ++j) {
-        if (GetRealBBMarkPage(static_cast<int>(logBlk), j) != static_cast<int>(i)) continue;
-        const uint16_t* table = nullptr;
-        if (m_bb_mgr_p->HasSpecialBBmark())
-          table = m_bb_mgr_p->GetSpecialBBmark();
-        else if (m_DataWidth == 16 && words < 1024)
-          table = default_BBmark_16bitsmallpage;
-        CheckImageBadBlkmark(words, data4, mode, logBlk, i, table);
-        break;
-      }
-    }
+    ImageMarkPageCheck(words, data4, mode, logBlk, i);
 
     // The previous page's status, collected while every socket that
     // programmed it still takes part.
@@ -179,6 +167,22 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* di
     if (partial) SetDutsState(0xFF);
   }
   return r;
+}
+
+void StdNand::ImageMarkPageCheck(uint32_t words, uint8_t** data4, BadBlockMgr::DATA_MODE_E mode, uint32_t logBlk,
+                                 uint32_t page) {
+  if (!m_bCheckBBMarkInDataFile || m_bProgDone) return;
+  int markPages = GetBBMarkPages(static_cast<int>(logBlk));
+  for (int j = 0; j < markPages; ++j) {
+    if (GetRealBBMarkPage(static_cast<int>(logBlk), j) != static_cast<int>(page)) continue;
+    const uint16_t* table = nullptr;
+    if (m_bb_mgr_p->HasSpecialBBmark())
+      table = m_bb_mgr_p->GetSpecialBBmark();
+    else if (m_DataWidth == 16 && words < 1024)
+      table = default_BBmark_16bitsmallpage;
+    CheckImageBadBlkmark(words, data4, mode, logBlk, page, table);
+    return;
+  }
 }
 
 void StdNand::ProgStatusCompareSet() {
@@ -208,14 +212,17 @@ uint32_t StdNand::ProgPendingAddressTake(uint32_t fallback) {
 
 int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
   (void)dieBlk4;
-  ProgStatusCompareSet();
   uint16_t mask;
   if (StdPathUsed()) {
+    ProgStatusCompareSet();
     if (m_uSdelayBusyPoll) cpu::SpinLoop(m_uSdelayBusyPoll * kIdleTurns);
     m_nand_api_p->CmdWrite(kCmdStatus);
     mask = ProgStatusPoll();
   } else {
+    // The engine compares with the gang compare mask while it reads a page
+    // back: the status set-up waits until it is done.
     mask = m_nand_api_p->SM_ProgData_GetResult();
+    ProgStatusCompareSet();
   }
   uint32_t address = ProgPendingAddressTake(DeviceAddrCompute(logBlk, page));
   if (mask == 0) return 0;
