@@ -184,6 +184,31 @@ class StdNand : public FlashAlg64 {
   int CreatePseudoImagePageInfo(ImagePageInfo& info, int block, int page);
   void DestroyPseudoImagePageInfo(ImagePageInfo& info);
 
+  // Stream accounting of one super-boost pass, in bytes: what the buffer
+  // holds so far, what the pages taken so far need, where the engine's
+  // next page starts, the 512-byte units this pass loaded.
+  struct SBPassState {
+    int loaded;
+    int needed;
+    int third;
+    uint32_t engineOffset;
+    uint32_t units;
+    bool second;     // address slot 1 for the next engine page
+    bool newStream;  // the pass did not start where the last one did
+  };
+  // Loads units until the buffer holds what the pages taken so far need.
+  void SB_TopUp(SBPassState& s);
+  // One block on the selected die from page `page` on: 0, or the pass's
+  // result; *next = the first page not started.
+  int SB_BlockRun(ImagePageInfo& info, AlgorithmTypes::DEV_OP_E op, int failCode, uint32_t logBlk,
+                  uint32_t* dieBlk4, uint32_t spareCut, SBPassState& s, uint32_t* next);
+  // A page the scheme builds per socket, on the CPU between engine pages.
+  int SB_SchemePage(AlgorithmTypes::DEV_OP_E op, uint32_t logBlk, uint32_t* dieBlk4, uint32_t page,
+                    uint8_t** data4, uint32_t words, uint32_t spareCut);
+  // Pulls the stream of blocks [logBlk, stop) through the buffer from page
+  // `page` of logBlk on, without programming or comparing.
+  void SB_StreamPassThrough(uint32_t logBlk, uint32_t page, uint32_t stop, SBPassState& s);
+
   // --- Module-wide data ---------------------------------------------------------
   // Default special mark table for 16-bit small-page devices.
   static uint16_t default_BBmark_16bitsmallpage[kSpecialMarkCodes];

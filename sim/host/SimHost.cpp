@@ -346,7 +346,10 @@ bool SimHost::MassStorageControl(uint32_t cmd, uint32_t state[2], uint32_t pos[2
       if (!StreamAvailable()) return false;
       // The pass has the 8 KiB after p as well: go on after them.
       const uint64_t next = p + kHalfLoadBytes;
-      if (next <= size && size - next >= kHalfLoadBytes) StreamHalfLoad(next);
+      if (next <= size && size - next >= kHalfLoadBytes)
+        StreamHalfLoad(next);
+      else
+        m_qwStreamPos = next;  // the stream stands past the pass, with nothing loaded
       return true;
     }
     default:

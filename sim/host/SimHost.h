@@ -33,7 +33,8 @@
 // (the first into half 0), and the next load goes on after them. 2 done:
 // the pass says it loaded up to pos[] beyond its first 8 KiB; the host goes
 // on with the next 8 KiB after them, loaded into the next half, as far as
-// the image reaches (otherwise the stream stays where it is).
+// the image reaches (otherwise nothing is loaded, and a query answers the
+// position after the pass, so that a pass starting elsewhere seeks).
 //
 // Image operations (ImageOperationRun) call Program, Verify or Read once
 // per window: windows of whole blocks (WindowBlocksSet, default 64) cut from
