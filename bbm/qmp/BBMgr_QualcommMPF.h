@@ -20,13 +20,4 @@ class BBMgr_QualcommMPF : public BBMgr_QualcommPartitions {
   int HasSpecialBBmark() override;
   ~BBMgr_QualcommMPF() override;
   void MapBlocks() override;
-
- private:
-  // Used partitions must come first and in ascending order, each one's data
-  // ending at or below the next one's start: raises 553 otherwise, before
-  // the range is touched.
-  void PartitionOrderCheck();
-  // Takes blocks end - 1 down to first out of the program range; blocks at
-  // or beyond the device are not the host's to select.
-  void ProgramRangeTakeOut(uint64_t first, uint64_t end);
 };

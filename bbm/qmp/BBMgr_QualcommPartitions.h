@@ -59,6 +59,20 @@ class BBMgr_QualcommPartitions : public BBMgr_Qualcomm {
   // partition and the socket number when a partition's reserve is too small
   // on a socket; that socket is then failed and the mapping goes on.
   void PartitionBlocksMap(const char* not_enough_text);
+  // Used partitions must come first and in ascending order, each one's data
+  // ending at or below the next one's start: raises 553 otherwise, before
+  // the range is touched.
+  void PartitionOrderCheck();
+  // Takes blocks end - 1 down to first out of the program range; blocks at
+  // or beyond the device are not the host's to select.
+  void ProgramRangeTakeOut(uint64_t first, uint64_t end);
+  // Narrows the host's program range around the partitions' data, walking
+  // the partitions from the last down, and fills m_dwPad: below the first
+  // partition, each partition's reserve and everything after the last
+  // partition's data go out; nothing is put in. `lastTailKept` leaves the
+  // blocks after a used 16th partition's data in; `commitEach` commits the
+  // range after each partition.
+  void ProgramRangeNarrow(bool lastTailKept, bool commitEach);
 
   uint32_t m_part_start[QMP_PARTITIONS];
   uint32_t m_part_end[QMP_PARTITIONS];
