@@ -1,6 +1,7 @@
-// The six copies of the Qualcomm multi-partition scheme: their names and
-// destructor lines, their partition parameter names, their mark tables,
-// the program range of the file-system copy, and their reserve messages.
+// The copies of the Qualcomm multi-partition scheme, the two page-skipping
+// ones included: their names and destructor lines, their partition
+// parameter names, their mark tables, the program range of the file-system
+// copy, and their reserve messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ const Copy kCopies[] = {
     {0x11B, "Marvell Multiple Partition style", "MarvellMPF", "MMP", true},
     {0x69, "Marvell File System", "BBMgr_Marvell", "QMP", false},
     {0x88, "Infinion Multiple Partitions style", "BBMgr_InfinionMPF", "IMP", false},
+    {0x99, "Multiple Parition Skip for MLC", "BBMgr_SkipMPF_MLC", "QMP", false},
+    {0xDD, "Tessvik Multiple Partition V2 style", "BBMgr_TessvikMPF_V2", "QMP", false},
 };
 const char* const kMarkParams[] = {"Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"};
 
@@ -217,6 +220,8 @@ TEST_F(MpfCopies, EachOffersItsOwnMarkTable) {
       {"Infinion, 16-bit large page", 0x88, 16, 1024, 32, {}, 1, Table(29, {0, 26, 27}, 1)},
       {"Infinion, 8-bit small page", 0x88, 8, 512, 16, {}, 0, Table(55, {0, 52, 53}, 3)},
       {"Infinion, 16-bit 512 words", 0x88, 16, 512, 16, {}, 0, Table(29, {0, 26, 27}, 1)},
+      {"MLC skip, offset 5", 0x99, 8, 2048, 128, valid5, 1, Table(64, {0, 5}, 3)},
+      {"Tessvik V2, offset 5", 0xDD, 8, 4096, 128, valid5, 1, Table(64, {0, 5}, 3)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -255,6 +260,8 @@ TEST_F(MpfCopies, MarkTableErrors) {
       {0x11B, 32, 0, "device data width specified niether 16 nor 8!?"},
       {0x69, 32, 0, "device data width specified niether 16 nor 8!?"},
       {0x88, 32, 0, "device data width specified niether 16 nor 8!?"},
+      {0x99, 32, 0, "device data width specified niether 16 nor 8!?"},
+      {0xDD, 32, 0, "device data width specified niether 16 nor 8!?"},
       // An offset on the end code or past the table.
       {0xBE, 8, 63, "Invalid setting for \"BB Marker Offset\""},
       {0x9A, 8, 200, "Invalid setting for \"BB Marker Offset\""},
