@@ -8,9 +8,9 @@ const char kWidthText[] = "device data width specified niether 16 nor 8!?";
 const char kOffsetText[] = "Invalid setting for \"BB Marker Offset\"";
 const char kNoMemoryText[] = "No enough memory for the special bad block mark table";
 
-// A cleared table of `entries` codes ending in BBMK_END; NULL after a raise
-// that returned.
-uint16_t* TableTake(FlashProgAPI* api, uint32_t entries) {
+}  // namespace
+
+uint16_t* SpecialBBMarkTableTake(FlashProgAPI* api, uint32_t entries) {
   auto* table = static_cast<uint16_t*>(api->MemAlloc(entries * sizeof(uint16_t)));
   if (!table) {
     api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
@@ -20,6 +20,8 @@ uint16_t* TableTake(FlashProgAPI* api, uint32_t entries) {
   table[entries - 1] = BBMK_END;
   return table;
 }
+
+namespace {
 
 // The marker offset's entry, refused when it would overwrite the end code
 // or lie past the table.
@@ -33,9 +35,13 @@ bool OffsetEntrySet(FlashProgAPI* api, uint16_t* table, uint32_t entries, uint32
   return true;
 }
 
-void WidthRefuse(FlashProgAPI* api) { api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kWidthText); }
-
 }  // namespace
+
+bool SpecialBBMarkWidthCheck(FlashProgAPI* api, uint32_t word_size) {
+  if (word_size == 1 || word_size == 2) return true;
+  api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kWidthText);
+  return false;
+}
 
 uint16_t SpecialBBMarkCompareMask(uint16_t code) {
   if (code == BBMK_LOW_ALL || code == BBMK_LOW_ANY) return 0xFF00;
@@ -44,11 +50,8 @@ uint16_t SpecialBBMarkCompareMask(uint16_t code) {
 }
 
 uint16_t* SpecialBBMarkTableSkipBuild(FlashProgAPI* api, uint32_t word_size, uint32_t offset, uint32_t masks) {
-  if (word_size != 1 && word_size != 2) {
-    WidthRefuse(api);
-    return nullptr;
-  }
-  uint16_t* table = TableTake(api, kSkipBBMarkTableEntries);
+  if (!SpecialBBMarkWidthCheck(api, word_size)) return nullptr;
+  uint16_t* table = SpecialBBMarkTableTake(api, kSkipBBMarkTableEntries);
   if (!table) return nullptr;
   uint16_t code = BBMK_LOW_ALL;
   if (word_size == 2) {
@@ -78,16 +81,17 @@ void SpecialBBMarkPageSizeCheck(FlashProgAPI* api, uint32_t page_size, uint32_t 
 
 uint16_t* SpecialBBMarkTableMPFBuild(FlashProgAPI* api, uint32_t page_size, uint32_t spare_sz, uint32_t word_size,
                                      const SpecialBBMarkSettings& settings) {
-  if (word_size != 1 && word_size != 2) {
-    WidthRefuse(api);
-    return nullptr;
-  }
-  const uint32_t entries = spare_sz * word_size;
+  return SpecialBBMarkTableMPFBuildSized(api, page_size, spare_sz * word_size, word_size, settings);
+}
+
+uint16_t* SpecialBBMarkTableMPFBuildSized(FlashProgAPI* api, uint32_t page_size, uint32_t entries,
+                                          uint32_t word_size, const SpecialBBMarkSettings& settings) {
+  if (!SpecialBBMarkWidthCheck(api, word_size)) return nullptr;
   if (entries < 2) {
     api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, "Page Size is not supported");
     return nullptr;
   }
-  uint16_t* table = TableTake(api, entries);
+  uint16_t* table = SpecialBBMarkTableTake(api, entries);
   if (!table) return nullptr;
   // A small page carries a second mark in entry 5.
   const bool smallPage = page_size == (word_size == 1 ? 512u : 256u);

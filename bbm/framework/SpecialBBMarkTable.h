@@ -32,6 +32,12 @@ inline bool SpecialBBMarkIsAnd(uint16_t code) { return (code & 1) != 0; }
 // Gang compare mask of a code: set bits are not compared.
 uint16_t SpecialBBMarkCompareMask(uint16_t code);
 
+// A table of `entries` (at least 1) codes from the host's memory, all
+// BBMK_SKIP but the last, BBMK_END; raises 553 when the host has none.
+uint16_t* SpecialBBMarkTableTake(FlashProgAPI* api, uint32_t entries);
+// False after raising 553 for a bus width other than 1 or 2 bytes.
+bool SpecialBBMarkWidthCheck(FlashProgAPI* api, uint32_t word_size);
+
 // The table of the skip scheme with special marks: 32 entries, entries 0, 5
 // and the marker offset carry the mark (a low byte on an 8-bit bus; on a
 // 16-bit bus the whole word, the low or the high byte for masks 0, 1 or 2,
@@ -57,3 +63,6 @@ void SpecialBBMarkPageSizeCheck(FlashProgAPI* api, uint32_t page_size, uint32_t 
 // mark, entry 5 too on a small page, and the marker offset when valid.
 uint16_t* SpecialBBMarkTableMPFBuild(FlashProgAPI* api, uint32_t page_size, uint32_t spare_sz, uint32_t word_size,
                                      const SpecialBBMarkSettings& settings);
+// The same codes in a table of `entries` entries whatever the spare size.
+uint16_t* SpecialBBMarkTableMPFBuildSized(FlashProgAPI* api, uint32_t page_size, uint32_t entries,
+                                          uint32_t word_size, const SpecialBBMarkSettings& settings);

@@ -28,7 +28,9 @@ void BBMgr_QualcommMPF::Initialize() {
   if (!m_flashapi_p) return;
 
   PartitionParamsRead();
-  ProgramRangeAroundData();
+  PartitionOrderCheck();
+
+  ProgramRangeNarrow(false, true);
 
   BlockMapsAllocate();
 

@@ -152,12 +152,12 @@ bool BBMgr_QualcommPartitions::PartitionSkipMap(int s, uint32_t p, const char* n
   return true;
 }
 
-void BBMgr_QualcommPartitions::ProgramRangeTakeOut(uint64_t first, uint64_t end) {
-  if (end > m_dev_blocks) end = m_dev_blocks;
-  for (uint64_t b = end; b > first; --b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b - 1), 0);
+void BBMgr_QualcommPartitions::ProgramRangeAroundData() {
+  PartitionOrderCheck();
+  ProgramRangeNarrow(false, true);
 }
 
-void BBMgr_QualcommPartitions::ProgramRangeAroundData() {
+void BBMgr_QualcommPartitions::PartitionOrderCheck() {
   for (uint32_t p = 1; p < QMP_PARTITIONS; ++p) {
     if (!IsPartitionUsed(p)) continue;
     const uint64_t prevEnd = static_cast<uint64_t>(m_part_start[p - 1]) + m_part_length[p - 1];
@@ -168,7 +168,14 @@ void BBMgr_QualcommPartitions::ProgramRangeAroundData() {
       return;
     }
   }
+}
 
+void BBMgr_QualcommPartitions::ProgramRangeTakeOut(uint64_t first, uint64_t end) {
+  if (end > m_dev_blocks) end = m_dev_blocks;
+  for (uint64_t b = end; b > first; --b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b - 1), 0);
+}
+
+void BBMgr_QualcommPartitions::ProgramRangeNarrow(bool lastTailKept, bool commitEach) {
   const uint64_t devBlocks = m_dev_blocks;
   for (uint32_t n = QMP_PARTITIONS; n-- > 0;) {
     const uint32_t p = n;
@@ -182,13 +189,13 @@ void BBMgr_QualcommPartitions::ProgramRangeAroundData() {
         ProgramRangeTakeOut(dataEnd, devBlocks);
       }
     } else {
-      if (p == QMP_PARTITIONS - 1) ProgramRangeTakeOut(start + m_part_length[p], devBlocks);
+      if (p == QMP_PARTITIONS - 1 && !lastTailKept) ProgramRangeTakeOut(start + m_part_length[p], devBlocks);
       // The blocks between the previous partition's data and this start:
       // below the first partition, everything from block 0.
       const uint64_t below = p > 0 ? static_cast<uint64_t>(m_part_start[p - 1]) + m_part_length[p - 1] : 0;
       m_dwPad[p] = static_cast<uint32_t>(start - below);
       ProgramRangeTakeOut(below, start);
     }
-    m_flashapi_p->RangeUnitCommit();
+    if (commitEach) m_flashapi_p->RangeUnitCommit();
   }
 }

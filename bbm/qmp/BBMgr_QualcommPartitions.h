@@ -65,19 +65,23 @@ class BBMgr_QualcommPartitions : public BBMgr_Qualcomm {
   // Posts `not_enough_text` with the 0-based partition and the socket number
   // and fails the socket; the host's answer is not used.
   void PartitionShortReport(int s, uint32_t p, const char* not_enough_text);
-  // Narrows the host's program range around the partitions' data, from
-  // partition 16 down to 1 with a commit after each: taken out are the
-  // blocks below the first partition, between one partition's data and the
-  // next partition, and after the last partition's data; m_dwPad keeps the
-  // count below each partition (for an unused one after a used one, the
-  // count after the data). Nothing is put into the range. Used partitions
-  // must come first and in ascending order, each one's data ending at or
-  // below the next one's start: raises 553 otherwise, before the range is
-  // touched.
-  void ProgramRangeAroundData();
+  // Used partitions must come first and in ascending order, each one's data
+  // ending at or below the next one's start: raises 553 otherwise, before
+  // the range is touched.
+  void PartitionOrderCheck();
   // Takes blocks end - 1 down to first out of the program range; blocks at
   // or beyond the device are not the host's to select.
   void ProgramRangeTakeOut(uint64_t first, uint64_t end);
+  // Narrows the host's program range around the partitions' data, walking
+  // the partitions from the last down, and fills m_dwPad: below the first
+  // partition, each partition's reserve and everything after the last
+  // partition's data go out; nothing is put in. `lastTailKept` leaves the
+  // blocks after a used 16th partition's data in; `commitEach` commits the
+  // range after each partition.
+  void ProgramRangeNarrow(bool lastTailKept, bool commitEach);
+  // The order check, then the narrowing with a commit after each partition
+  // and the tail after a used 16th partition taken out.
+  void ProgramRangeAroundData();
 
   uint32_t m_part_start[QMP_PARTITIONS];
   uint32_t m_part_end[QMP_PARTITIONS];

@@ -1,9 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_MLC3.h"
 
-#include <cstring>
-
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/MlcSkipPages.h"
+#include "bbm/framework/ErasedPageSkip.h"
 #include "platform/ose.h"
 
 namespace {
@@ -11,9 +9,6 @@ const char _BBSchemeName[] = "Skip bad blocks MLC3";
 const char _BBFileName[] = "..\\BBMgr_Skip_MLC3.cpp";
 const uint32_t _BBUniqueID = 0x8B;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip_MLC3::Construct;
-
-// Word 0 of the host's current operation while it programs.
-constexpr uint32_t kOpProgram = 3;
 }  // namespace
 
 bool BBMgr_Skip_MLC3::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
@@ -29,12 +24,8 @@ BBMgr_Skip_MLC3::BBMgr_Skip_MLC3(uint32_t dev_blocks, uint32_t img_blocks, uint3
     : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                   die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
       m_erased_page_p(nullptr) {
-  m_erased_page_p = static_cast<uint8_t*>(heap_alloc(m_page_sz_bytes ? m_page_sz_bytes : 1));
-  if (!m_erased_page_p) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the erased page");
-    return;
-  }
-  std::memset(m_erased_page_p, 0xFF, m_page_sz_bytes);
+  m_erased_page_p = ErasedPageTake(m_page_sz_bytes);
+  if (!m_erased_page_p) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the erased page");
 }
 
 BBMgr_Skip_MLC3::~BBMgr_Skip_MLC3() {
@@ -60,9 +51,5 @@ void BBMgr_Skip_MLC3::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
                                   ImagePageInfo& window) {
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
-  const uint32_t* op = m_flashapi_p->CurrentOperationGet();
-  if (!m_erased_page_p || !op || op[0] != kOpProgram || !data[0]) return;
-  if (std::memcmp(data[0], m_erased_page_p, m_page_sz_bytes) != 0) return;
-  PageDataDrop(data);
-  dbgprintf("Page Skip on Blk = %d, Page = %d\n", static_cast<int>(block), static_cast<int>(page));
+  ErasedPageSkip(m_flashapi_p, m_erased_page_p, m_page_sz_bytes, block, page, data);
 }

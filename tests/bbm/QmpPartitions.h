@@ -19,22 +19,24 @@ struct Partition {
 
 // The 48 parameters of partitions 1.. as given, the rest of the 16 not
 // used (Start and End all ones, Length 0): set(name, value) for each.
+// `prefix` begins each name.
 template <class Setter>
-void PartitionParamsEach(const std::vector<Partition>& parts, Setter set) {
+void PartitionParamsEach(const std::vector<Partition>& parts, Setter set, const char* prefix = "QMP") {
   for (int p = 0; p < 16; ++p) {
     const Partition q = p < static_cast<int>(parts.size()) ? parts[p] : Partition{kNone, kNone, 0};
     char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %d Start", p + 1);
+    std::snprintf(name, sizeof name, "%s Partition %d Start", prefix, p + 1);
     set(name, q.start);
-    std::snprintf(name, sizeof name, "QMP Partition %d End", p + 1);
+    std::snprintf(name, sizeof name, "%s Partition %d End", prefix, p + 1);
     set(name, q.end);
-    std::snprintf(name, sizeof name, "QMP Partition %d Length", p + 1);
+    std::snprintf(name, sizeof name, "%s Partition %d Length", prefix, p + 1);
     set(name, q.length);
   }
 }
 
-inline void PartitionsSet(sim::SimHost& host, const std::vector<Partition>& parts) {
-  PartitionParamsEach(parts, [&](const char* name, uint32_t value) { host.ParamSet(name, value); });
+inline void PartitionsSet(sim::SimHost& host, const std::vector<Partition>& parts, const char* prefix = "QMP") {
+  PartitionParamsEach(
+      parts, [&](const char* name, uint32_t value) { host.ParamSet(name, value); }, prefix);
 }
 
 // The blocks of the host's committed program range.
