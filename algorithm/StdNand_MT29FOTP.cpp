@@ -191,14 +191,12 @@ int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info, bool all) {
   OtpFrameBegin(otpMode);
   int r = 0;
   for (uint32_t i = 0;; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector)) continue;
-    if (!all && !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector)) continue;
+    const NAND_OTP_SECTOR* rec = nullptr;
     uint8_t* data = nullptr;
     uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultReadFailed;
+    const int found = OtpWindowSectorNext(info, all, &i, &rec, &data, &words);
+    if (found <= 0) {
+      if (found < 0) r = kResultReadFailed;
       break;
     }
     dbgprintf("StdNand_MT29FOTP::ReadOTP() sector #%d\n", i);
@@ -215,14 +213,12 @@ int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo& info) {
   OtpFrameBegin(otpMode);
   int r = 0;
   for (uint32_t i = 0; r == 0; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
+    const NAND_OTP_SECTOR* rec = nullptr;
     uint8_t* data = nullptr;
     uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultVerifyFailed;
+    const int found = OtpWindowSectorNext(info, false, &i, &rec, &data, &words);
+    if (found <= 0) {
+      if (found < 0) r = kResultVerifyFailed;
       break;
     }
     dbgprintf("StdNand_MT29FOTP::VerifyOTP() sector #%d\n", i);
@@ -266,14 +262,12 @@ int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo& info) {
   uint8_t switchedOff = 0;
   int r = 0;
   for (uint32_t i = 0; r == 0; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
+    const NAND_OTP_SECTOR* rec = nullptr;
     uint8_t* data = nullptr;
     uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultProgramFailed;
+    const int found = OtpWindowSectorNext(info, false, &i, &rec, &data, &words);
+    if (found <= 0) {
+      if (found < 0) r = kResultProgramFailed;
       break;
     }
     if (!confirmed) {
