@@ -347,6 +347,23 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
   api->EvtLogPost(text);
 
   const uint16_t v = m_fpga_version;
+  // An accelerated build: posted and sped up, refused below its first
+  // revision (its bit-error build excepted), which alone has the bit-error
+  // record; false refused (the raise returned: no host to end the job, so
+  // the caller fails it).
+  auto accelerated = [&](const char* kind, uint8_t revision, uint8_t revisionMin, uint16_t bitErrBuild) {
+    std::snprintf(text, sizeof text, "Using %s FPGA (0x%X; revision %d)\n", kind, v, revision);
+    api->EvtLogPost(text);
+    m_bSpeedUp = true;
+    if (revision < revisionMin && v != bitErrBuild) {
+      std::snprintf(text, sizeof text, "obsolete FPGA revision 0x%X", revision);
+      dbgprintf("%s", text);
+      ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, text);
+      return false;
+    }
+    if (v == bitErrBuild) m_BITERR_REC_p = Reg32Ptr(base + kOffBitErrRec);
+    return true;
+  };
   if (v < kVersionStandardMin) {
     std::snprintf(text, sizeof text, "I expect to see a standard FPGA version 8 or higher, but this is version 0x%X\n",
                   v);
@@ -359,29 +376,11 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
     std::snprintf(text, sizeof text, "Using Nandx16 TSOP FPGA (0x%X)\n", v);
     api->EvtLogPost(text);
   } else if (v == kVersionAccel0 || v == kVersionAccel1 || v == kVersionAccelBitErr) {
-    std::snprintf(text, sizeof text, "Using Nand accelerated FPGA (0x%X; revision %d)\n", v, m_fpga_revision);
-    api->EvtLogPost(text);
-    m_bSpeedUp = true;
-    if (m_fpga_revision < kAccelRevisionMin && v != kVersionAccelBitErr) {
-      std::snprintf(text, sizeof text, "obsolete FPGA revision 0x%X", m_fpga_revision);
-      dbgprintf("%s", text);
-      ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, text);
-      return 1;  // the raise returned: no host to end the job, so fail it here
-    }
-    if (v == kVersionAccelBitErr) m_BITERR_REC_p = Reg32Ptr(base + kOffBitErrRec);
+    if (!accelerated("Nand accelerated", m_fpga_revision, kAccelRevisionMin, kVersionAccelBitErr)) return 1;
   } else if (v == kVersionSb || v == kVersionSbBitErr) {
     m_sb_revision = m_fpga_revision;
     m_fpga_revision = 0;
-    std::snprintf(text, sizeof text, "Using Nand-SB FPGA (0x%X; revision %d)\n", v, m_sb_revision);
-    api->EvtLogPost(text);
-    m_bSpeedUp = true;
-    if (m_sb_revision < kSbRevisionMin && v != kVersionSbBitErr) {
-      std::snprintf(text, sizeof text, "obsolete FPGA revision 0x%X", m_sb_revision);
-      dbgprintf("%s", text);
-      ExcErrorMsg(ERR_ASSERT, __LINE__, __FILE__, text);
-      return 1;  // the raise returned: no host to end the job, so fail it here
-    }
-    if (v == kVersionSbBitErr) m_BITERR_REC_p = Reg32Ptr(base + kOffBitErrRec);
+    if (!accelerated("Nand-SB", m_sb_revision, kSbRevisionMin, kVersionSbBitErr)) return 1;
     m_FPGA_BRAM_p = Reg32Ptr(base + kOffSbBram);
     m_FPGA_BRAM3_p = Reg32Ptr(base + kOffSbBram3);
     if ((m_FPGA_BRAM3_p - m_FPGA_BRAM_p) * 4 != kSbPageRamSize / 2) {

@@ -303,6 +303,14 @@ class StdNand : public FlashAlg64 {
   // Checks the place of every OTP sector of the window, so that a bad
   // window raises before any device changes mode.
   bool OtpWindowCheck(const ImagePageInfo& info);
+  // Steps *i on to the next OTP sector of the window (only those selected
+  // for programming unless all) and places it: 1 found, 0 past the last
+  // record, -1 no place (raised).
+  int OtpWindowSectorNext(const ImagePageInfo& info, bool all, uint32_t* i, const NAND_OTP_SECTOR** rec,
+                          uint8_t** data, uint32_t* words);
+  // The generic sequence over the window's selected OTP sectors (trace:
+  // the operation's name in the debug line, NULL for none).
+  int OtpWindowGeneric(DEV_OP_E op, ImagePageInfo& info, int failCode, const char* trace);
   // One command cycle and the address cycles of the style, column then row,
   // a row per socket; a style outside the table sends the command alone.
   void CmdAddrCycles(uint8_t cmd, const uint32_t dieBlk4[kSockets], uint32_t page, uint32_t column,

@@ -185,52 +185,52 @@ int StdNand_MT29FOTP::ProgStatusCheck() {
 
 int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info) { return ReadOTP(info, false); }
 
-int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info, bool all) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultReadFailed;
+// A visit's answer that ends the walk as done.
+constexpr int kWalkDone = -1;
+
+template <class Visit>
+int StdNand_MT29FOTP::OtpWindowWalk(ImagePageInfo& info, bool all, int failCode, Visit visit) {
+  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return failCode;
   const bool otpMode = OtpModeSelected();
   OtpFrameBegin(otpMode);
+  uint8_t switchedOff = 0;
   int r = 0;
-  for (uint32_t i = 0;; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector)) continue;
-    if (!all && !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector)) continue;
+  for (uint32_t i = 0; r == 0; ++i) {
+    const NAND_OTP_SECTOR* rec = nullptr;
     uint8_t* data = nullptr;
     uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultReadFailed;
+    const int found = OtpWindowSectorNext(info, all, &i, &rec, &data, &words);
+    if (found <= 0) {
+      if (found < 0) r = failCode;
       break;
     }
-    dbgprintf("StdNand_MT29FOTP::ReadOTP() sector #%d\n", i);
-    OtpReadStart(otpMode, *rec);
-    OtpWordsRead(data, words);
+    r = visit(otpMode, i, *rec, data, words, &switchedOff);
   }
+  if (r == kWalkDone) r = 0;
+  OtpModeSocketsRestore(switchedOff);
   OtpFrameEnd(otpMode);
   return r;
 }
 
+int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info, bool all) {
+  return OtpWindowWalk(info, all, kResultReadFailed,
+                       [this](bool otpMode, uint32_t i, const NAND_OTP_SECTOR& rec, uint8_t* data, uint32_t words,
+                              uint8_t*) {
+                         dbgprintf("StdNand_MT29FOTP::ReadOTP() sector #%d\n", i);
+                         OtpReadStart(otpMode, rec);
+                         OtpWordsRead(data, words);
+                         return 0;
+                       });
+}
+
 int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo& info) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultVerifyFailed;
-  const bool otpMode = OtpModeSelected();
-  OtpFrameBegin(otpMode);
-  int r = 0;
-  for (uint32_t i = 0; r == 0; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
-    uint8_t* data = nullptr;
-    uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultVerifyFailed;
-      break;
-    }
-    dbgprintf("StdNand_MT29FOTP::VerifyOTP() sector #%d\n", i);
-    OtpReadStart(otpMode, *rec);
-    if (!OtpWordsCompare(VERIFY, *rec, data, words)) r = kResultVerifyFailed;
-  }
-  OtpFrameEnd(otpMode);
-  return r;
+  return OtpWindowWalk(info, false, kResultVerifyFailed,
+                       [this](bool otpMode, uint32_t i, const NAND_OTP_SECTOR& rec, uint8_t* data, uint32_t words,
+                              uint8_t*) {
+                         dbgprintf("StdNand_MT29FOTP::VerifyOTP() sector #%d\n", i);
+                         OtpReadStart(otpMode, rec);
+                         return OtpWordsCompare(VERIFY, rec, data, words) ? 0 : kResultVerifyFailed;
+                       });
 }
 
 int StdNand_MT29FOTP::BlankCheckOTP() {
@@ -259,45 +259,32 @@ int StdNand_MT29FOTP::BlankCheckOTP() {
 }
 
 int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo& info) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultProgramFailed;
-  const bool otpMode = OtpModeSelected();
-  OtpFrameBegin(otpMode);
-  bool confirmed = !otpMode;  // the dedicated commands cannot reach the array
-  uint8_t switchedOff = 0;
-  int r = 0;
-  for (uint32_t i = 0; r == 0; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) break;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
-    uint8_t* data = nullptr;
-    uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) {
-      r = kResultProgramFailed;
-      break;
-    }
-    if (!confirmed) {
-      confirmed = true;
-      const OtpModeCheck c = OtpModeConfirm(PROGRAM, &switchedOff);
-      if (c == OTP_MODE_STOP) r = kResultProgramFailed;
-      if (c != OTP_MODE_GO_ON) break;
-    }
-    dbgprintf("StdNand_MT29FOTP::ProgramOTP() sector #%d\n", i);
-    const uint32_t blocks[kSockets] = {rec->block, rec->block, rec->block, rec->block};
-    CmdAddrLatch(otpMode ? kCmdProgram : kCmdOtpProgram, blocks, static_cast<uint16_t>(rec->page),
-                 static_cast<uint16_t>(rec->column), false);
-    if (m_DataWidth == 8)
-      m_nand_api_p->DataWriteBuff8(data, words);
-    else
-      m_nand_api_p->DataWriteBuff16(reinterpret_cast<const uint16_t*>(data), words);
-    m_nand_api_p->CmdWrite(kCmdProgramConfirm);
-    cpu::SpinLoop(kIdleTurns);
-    const uint8_t s = StatusCheck(false);
-    if (s && MisCompare(PROGRAM, s, 0, *m_gang_cmp_reg_p) == 0) r = kResultProgramFailed;
-  }
-  OtpModeSocketsRestore(switchedOff);
-  OtpFrameEnd(otpMode);
-  return r;
+  bool confirmed = false;
+  return OtpWindowWalk(
+      info, false, kResultProgramFailed,
+      [this, &confirmed](bool otpMode, uint32_t i, const NAND_OTP_SECTOR& rec, uint8_t* data, uint32_t words,
+                         uint8_t* switchedOff) {
+        // The dedicated commands cannot reach the array: only OTP mode is
+        // confirmed, once before the first sector.
+        if (otpMode && !confirmed) {
+          confirmed = true;
+          const OtpModeCheck c = OtpModeConfirm(PROGRAM, switchedOff);
+          if (c == OTP_MODE_STOP) return kResultProgramFailed;
+          if (c != OTP_MODE_GO_ON) return kWalkDone;
+        }
+        dbgprintf("StdNand_MT29FOTP::ProgramOTP() sector #%d\n", i);
+        const uint32_t blocks[kSockets] = {rec.block, rec.block, rec.block, rec.block};
+        CmdAddrLatch(otpMode ? kCmdProgram : kCmdOtpProgram, blocks, static_cast<uint16_t>(rec.page),
+                     static_cast<uint16_t>(rec.column), false);
+        if (m_DataWidth == 8)
+          m_nand_api_p->DataWriteBuff8(data, words);
+        else
+          m_nand_api_p->DataWriteBuff16(reinterpret_cast<const uint16_t*>(data), words);
+        m_nand_api_p->CmdWrite(kCmdProgramConfirm);
+        cpu::SpinLoop(kIdleTurns);
+        const uint8_t s = StatusCheck(false);
+        return s && MisCompare(PROGRAM, s, 0, *m_gang_cmp_reg_p) == 0 ? kResultProgramFailed : 0;
+      });
 }
 
 int StdNand_MT29FOTP::Protect() {

@@ -48,6 +48,12 @@ class StdNand_MT29FOTP : public StdNand {
   // The frame around the sector walk of every OTP operation.
   void OtpFrameBegin(bool otpMode);
   void OtpFrameEnd(bool otpMode);
+  // The frame around a walk over the window's OTP sectors (all, or only
+  // those selected for programming): visit(otpMode, i, rec, data, words,
+  // &switchedOff) for each while it returns 0; a sector without a place
+  // ends the walk with failCode. The result: 0, or the code that ended it.
+  template <class Visit>
+  int OtpWindowWalk(ImagePageInfo& info, bool all, int failCode, Visit visit);
   // Status poll of StatusCheck without its event-log line.
   uint8_t StatusWait(bool lock);
   // Read command of a sector and the fixed wait for its data.

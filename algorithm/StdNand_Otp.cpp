@@ -223,54 +223,40 @@ int StdNand::OtpSectorGeneric(DEV_OP_E op, const NAND_OTP_SECTOR& rec, uint8_t* 
   return 0;
 }
 
-int StdNand::ReadOTP(ImagePageInfo& info) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultReadFailed;
+int StdNand::OtpWindowSectorNext(const ImagePageInfo& info, bool all, uint32_t* i, const NAND_OTP_SECTOR** rec,
+                                 uint8_t** data, uint32_t* words) {
+  for (;; ++*i) {
+    *rec = OtpSectorGet(*i);
+    if (!*rec) return 0;
+    if (!OtpSectorInWindow(info, (*rec)->sector)) continue;
+    if (!all && !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, (*rec)->sector)) continue;
+    *data = nullptr;
+    *words = 0;
+    return OtpSectorPlace(info, (*rec)->sector, data, words) ? 1 : -1;
+  }
+}
+
+int StdNand::OtpWindowGeneric(DEV_OP_E op, ImagePageInfo& info, int failCode, const char* trace) {
+  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return failCode;
   bool delayed = false;
   for (uint32_t i = 0;; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) return 0;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
+    const NAND_OTP_SECTOR* rec = nullptr;
     uint8_t* data = nullptr;
     uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) return kResultReadFailed;
-    dbgprintf("StdNand::ReadOTP() sector #%d\n", i);
-    const int r = OtpSectorGeneric(READ, *rec, data, words, &delayed);
+    const int found = OtpWindowSectorNext(info, false, &i, &rec, &data, &words);
+    if (found <= 0) return found < 0 ? failCode : 0;
+    if (trace) dbgprintf("StdNand::%s() sector #%d\n", trace, i);
+    const int r = OtpSectorGeneric(op, *rec, data, words, &delayed);
     if (r) return r;
   }
 }
 
-int StdNand::VerifyOTP(ImagePageInfo& info) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultVerifyFailed;
-  bool delayed = false;
-  for (uint32_t i = 0;; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) return 0;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
-    uint8_t* data = nullptr;
-    uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) return kResultVerifyFailed;
-    const int r = OtpSectorGeneric(VERIFY, *rec, data, words, &delayed);
-    if (r) return r;
-  }
-}
+int StdNand::ReadOTP(ImagePageInfo& info) { return OtpWindowGeneric(READ, info, kResultReadFailed, "ReadOTP"); }
+
+int StdNand::VerifyOTP(ImagePageInfo& info) { return OtpWindowGeneric(VERIFY, info, kResultVerifyFailed, nullptr); }
 
 int StdNand::ProgramOTP(ImagePageInfo& info) {
-  if (!InitializedCheck(__LINE__, __FILE__) || !OtpWindowCheck(info)) return kResultProgramFailed;
-  bool delayed = false;
-  for (uint32_t i = 0;; ++i) {
-    const NAND_OTP_SECTOR* rec = OtpSectorGet(i);
-    if (!rec) return 0;
-    if (!OtpSectorInWindow(info, rec->sector) || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, rec->sector))
-      continue;
-    uint8_t* data = nullptr;
-    uint32_t words = 0;
-    if (!OtpSectorPlace(info, rec->sector, &data, &words)) return kResultProgramFailed;
-    dbgprintf("StdNand::ProgramOTP() sector #%d\n", i);
-    const int r = OtpSectorGeneric(PROGRAM, *rec, data, words, &delayed);
-    if (r) return r;
-  }
+  return OtpWindowGeneric(PROGRAM, info, kResultProgramFailed, "ProgramOTP");
 }
 
 int StdNand::BlankCheckOTP() {

@@ -1,11 +1,10 @@
-// "Skip bad blocks MLC2": skips bad blocks as the skip scheme and leaves
-// pages 4 to 9, 126 and 127 of logical block 0 without data (neither
-// programmed nor verified). Reads are never shortened.
+// "Skip bad blocks MLC2": the BBMgr_Mlc2PagesSkip behaviour under its own
+// name and ID.
 #pragma once
 
-#include "bbm/framework/BadBlockMgr.h"
+#include "bbm/skip/BBMgr_Mlc2PagesSkip.h"
 
-class BBMgr_Skip_MLC2 : public BadBlockMgr {
+class BBMgr_Skip_MLC2 : public BBMgr_Mlc2PagesSkip {
  public:
   BBMgr_Skip_MLC2(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
                   uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
@@ -15,11 +14,5 @@ class BBMgr_Skip_MLC2 : public BadBlockMgr {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   ~BBMgr_Skip_MLC2() override;
-  // The skip walk from `start`; raises 40 past the device on every socket.
-  virtual void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t start);
 };

@@ -105,6 +105,16 @@ class SchemeJob : public BbmFixture {
     a.ran = Host().Run([&] { s.PageDataGet(block, page, a.mode, a.data, window); });
     return a;
   }
+  // A page of block 0 the scheme fills itself, as the socket gets it; empty
+  // when an error ended the call or the socket got no buffer.
+  std::vector<uint8_t> SchemePageGet(BadBlockMgr& s, uint32_t page, int socket, uint32_t pageBytes = kPageBytes) {
+    ImageWindow w(1, 1);  // the scheme's own page needs no window
+    PageAnswer a = PageGet(s, 0, page, w.Info());
+    EXPECT_TRUE(a.ran) << LastText();
+    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
+    if (!a.ran || !a.data[socket]) return {};
+    return std::vector<uint8_t>(a.data[socket], a.data[socket] + pageBytes);
+  }
   // The read placement; NULL also when an error ended it.
   uint8_t* PageRead(BadBlockMgr& s, uint32_t block, uint32_t page, ImagePageInfo& window, bool* ran = nullptr) {
     uint8_t* p = reinterpret_cast<uint8_t*>(1);

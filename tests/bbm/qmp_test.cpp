@@ -3,36 +3,22 @@
 // per-socket block maps with their reserve check, and the mark table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeFixture.h"
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
-
-struct Partition {
-  uint32_t start, end, length;
-};
+using qmptest::kNone;
+using qmptest::Partition;
 
 class Qmp : public SchemeFixture {
  protected:
   // Partitions 1.. as given, the rest of the 16 not used.
-  void PartitionsSet(const std::vector<Partition>& parts) {
-    for (int p = 0; p < 16; ++p) {
-      const Partition q = p < static_cast<int>(parts.size()) ? parts[p] : Partition{kNone, kNone, 0};
-      char name[40];
-      std::snprintf(name, sizeof name, "QMP Partition %d Start", p + 1);
-      Host().ParamSet(name, q.start);
-      std::snprintf(name, sizeof name, "QMP Partition %d End", p + 1);
-      Host().ParamSet(name, q.end);
-      std::snprintf(name, sizeof name, "QMP Partition %d Length", p + 1);
-      Host().ParamSet(name, q.length);
-    }
-  }
+  void PartitionsSet(const std::vector<Partition>& parts) { qmptest::PartitionsSet(Host(), parts); }
   // The two-partition layout: 0..99 with 90 blocks of data, 100..4095 with 3900.
   void TwoPartitionsSet() { PartitionsSet({{0, 99, 90}, {100, 4095, 3900}}); }
 };
@@ -73,13 +59,7 @@ TEST_F(Qmp, TheProgramRangeIsCutToThePartitionsData) {
     PartitionsSet(r.parts);
     BadBlockMgr* s = Build(0x74);
     ASSERT_NE(s, nullptr) << LastText();
-    std::vector<uint32_t> expect;
-    for (auto run : r.selected)
-      for (uint32_t b = run.first; b <= run.second; ++b) expect.push_back(b);
-    std::vector<uint32_t> committed;
-    for (uint32_t b = 0; b < kDevBlocks; ++b)
-      if (Host().Ranges().Committed(1, b)) committed.push_back(b);
-    EXPECT_EQ(committed, expect);
+    EXPECT_EQ(qmptest::ProgramRange(Host(), kDevBlocks), qmptest::Runs(r.selected));
     EXPECT_EQ(s->NumBlocksProgGet(), kDevBlocks);
     EXPECT_EQ(s->NumBlocksReadGet(), kDevBlocks);
     EXPECT_EQ(Host().Calls().back(), "RangeUnitCommit()");

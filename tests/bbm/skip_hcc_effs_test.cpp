@@ -8,6 +8,7 @@
 
 #include "bbm/skip/BBMgr_Skip_HCC_EFFS.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -100,12 +101,7 @@ class HccEffs : public SchemeJob {
     return Build(kHccId, p);
   }
   std::vector<uint8_t> BadBlockPage(BadBlockMgr& s, int socket, uint32_t page = kPagesPerBlk - 1) {
-    ImageWindow w(1, 1);  // the page needs no window
-    PageAnswer a = PageGet(s, 0, page, w.Info());
-    EXPECT_TRUE(a.ran) << LastText();
-    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
-    if (!a.ran || !a.data[socket]) return {};
-    return std::vector<uint8_t>(a.data[socket], a.data[socket] + kPageBytes);
+    return SchemePageGet(s, page, socket);
   }
 };
 
@@ -209,26 +205,17 @@ TEST_F(HccEffs, AHostWithoutMemoryEndsTheInitialisation) {
 
 TEST(HccEffsJob, TheLastPageOfBlock0HoldsEachSocketsBadBlockPage) {
   using Op = sim::SimHost::ImageOperation;
-  std::vector<uint8_t> image(2 * kPagesPerBlk * kPageBytes, 0xFF);
-  for (size_t i = 0; i < image.size(); ++i)
-    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i * 11 + i / kPageBytes);
+  const std::vector<uint8_t> image = schemejob::PatternedImage(2, 11);
   const std::vector<std::vector<uint32_t>> bad = {{}, {1}, {5, 300}, {4095}};
-  testjob::StdNandJob job(sim::SimWorldConfig()
-                              .Param("Bad block handling type", kHccId)
-                              .FactoryBad(1, bad[1])
-                              .FactoryBad(2, bad[2])
-                              .FactoryBad(3, bad[3])
-                              .Image(image));
+  testjob::StdNandJob job(schemejob::World(kHccId, bad, image));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     EXPECT_EQ(job.Dev(s).PageGet(0, 63), ExpectedPage(bad[s]));
-    EXPECT_EQ(job.Dev(s).PageGet(0, 62),
-              std::vector<uint8_t>(image.begin() + 62 * kPageBytes, image.begin() + 63 * kPageBytes));
+    EXPECT_EQ(job.Dev(s).PageGet(0, 62), schemejob::ImagePage(image, 0, 62));
     const uint32_t phys1 = s == 1 ? 2 : 1;
-    const size_t at = (2 * kPagesPerBlk - 1) * kPageBytes;
-    EXPECT_EQ(job.Dev(s).PageGet(phys1, 63), std::vector<uint8_t>(image.begin() + at, image.begin() + at + kPageBytes));
+    EXPECT_EQ(job.Dev(s).PageGet(phys1, 63), schemejob::ImagePage(image, 1, 63));
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
   EXPECT_TRUE(job.Failures().empty());

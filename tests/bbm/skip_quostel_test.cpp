@@ -9,6 +9,7 @@
 
 #include "bbm/skip/BBMgr_Skip_Quostel.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -79,12 +80,7 @@ class Quostel : public SchemeJob {
  protected:
   BadBlockMgr* Make() { return Build(kQuostelId); }
   std::vector<uint8_t> TablePage(BadBlockMgr& s, int socket, uint32_t pageBytes = kPageBytes) {
-    ImageWindow w(1, 1);  // the table page needs no window
-    PageAnswer a = PageGet(s, 0, 15, w.Info());
-    EXPECT_TRUE(a.ran) << LastText();
-    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
-    if (!a.ran || !a.data[socket]) return {};
-    return std::vector<uint8_t>(a.data[socket], a.data[socket] + pageBytes);
+    return SchemePageGet(s, 15, socket, pageBytes);
   }
 };
 
@@ -253,28 +249,17 @@ using testjob::StdNandJob;
 using Op = sim::SimHost::ImageOperation;
 
 TEST(QuostelJob, Page15OfBlock0HoldsEachSocketsTable) {
-  // Patterned main areas, erased spare areas.
-  std::vector<uint8_t> image(2 * kPagesPerBlk * kPageBytes, 0xFF);
-  for (size_t i = 0; i < image.size(); ++i)
-    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i * 13 + i / kPageBytes);
+  const std::vector<uint8_t> image = schemejob::PatternedImage(2, 13);
   const std::vector<std::vector<uint32_t>> bad = {{}, {1}, {1, 2}, {3000}};
-  StdNandJob job(sim::SimWorldConfig()
-                     .Param("Bad block handling type", kQuostelId)
-                     .FactoryBad(1, bad[1])
-                     .FactoryBad(2, bad[2])
-                     .FactoryBad(3, bad[3])
-                     .Image(image));
+  StdNandJob job(schemejob::World(kQuostelId, bad, image));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     EXPECT_EQ(job.Dev(s).PageGet(0, 15), ExpectedTable(bad[s]));
-    for (uint32_t page : {14u, 16u})
-      EXPECT_EQ(job.Dev(s).PageGet(0, page),
-                std::vector<uint8_t>(image.begin() + page * kPageBytes, image.begin() + (page + 1) * kPageBytes));
+    for (uint32_t page : {14u, 16u}) EXPECT_EQ(job.Dev(s).PageGet(0, page), schemejob::ImagePage(image, 0, page));
     const uint32_t phys1 = s == 1 ? 2 : s == 2 ? 3 : 1;
-    const size_t at = (kPagesPerBlk + 15) * kPageBytes;
-    EXPECT_EQ(job.Dev(s).PageGet(phys1, 15), std::vector<uint8_t>(image.begin() + at, image.begin() + at + kPageBytes));
+    EXPECT_EQ(job.Dev(s).PageGet(phys1, 15), schemejob::ImagePage(image, 1, 15));
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
   EXPECT_TRUE(job.Failures().empty());
