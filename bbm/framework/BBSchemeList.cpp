@@ -31,6 +31,7 @@
 
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/qmp/BBMgr_MPF_QRVN.h"
 #include "bbm/qmp/BBMgr_MTK_MTD_MP.h"
 #include "bbm/qmp/BBMgr_NFC_ECC_Multiple_Parition.h"
 #include "bbm/qmp/BBMgr_Qualcomm.h"
@@ -183,7 +184,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  94  0xB9 "MTK QPD/RW7/TJ3 Style V306"
     //  95  0xE8 "MTK QPD/RW7/TJ3 Style V310"
     //  96  0xEC "Monahans_FX41_MIX"
-    //  97  0xED "Skip MPF QRVN"
+    BBMgr_MPF_QRVN::QueryBBScheme,  //  97  0xED "Skip MPF QRVN"
     BBMgr_QMP_BRCM_ECC::QueryBBScheme,  //  98  0xE7 "QMP with BRCM ECC"
     BBMgr_MTK6516::QueryBBScheme,  //  99  0xEE "MTK Android Nand Writer 6516"
     // 100  0xF0 "BBM ICERA 4bit ECC"
