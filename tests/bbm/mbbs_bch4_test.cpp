@@ -15,6 +15,7 @@
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
+#include "tests/support/NandPageWrite.h"
 
 namespace {
 
@@ -447,6 +448,87 @@ TEST_F(MbbsBch4, PageConversionsRefuseEmptyBuffers) {
   EXPECT_EQ(physical[520], logical[512]);
   EXPECT_EQ(physical[512], logical[2048]);
   EXPECT_EQ(physical[2080], logical[2080]);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Whole program jobs ----
+
+sim::SimWorldConfig Bch4World() {
+  sim::SimWorldConfig c;
+  c.Param("Bad block handling type", kId);
+  const Part parts[] = {{0, 3, 3}, {3, 4, 6}, {9, 4, 4080}};
+  const char* const kinds[] = {"Start", "Length", "Size"};
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t v[] = {parts[i].start, parts[i].length, parts[i].size};
+    for (int k = 0; k < 3; ++k) {
+      char name[48];
+      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %d %s", i, kinds[k]);
+      c.Param(name, v[k]);
+    }
+  }
+  return c;
+}
+
+std::string JobError(testjob::StdNandJob& job) {
+  return job.Host().LastError() ? job.Host().LastError()->what() : "";
+}
+
+// After the start: the image's blocks, then the table blocks' window as
+// the host hands over the end of a device image; programmed and verified.
+void ProgramWithTail(testjob::StdNandJob& job) {
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0) << JobError(job);
+  ImageWindow tail(4094, 2, 0x77);
+  ImagePageInfo& w = tail.Info();
+  w.stream_offset = STREAM_OFFSET_FROM_WINDOW;
+  job.Host().CurrentOperationSet(HOST_OP_PROGRAM);
+  ASSERT_EQ(job.Op([&] { return job.Nand().Program(w); }), 0) << JobError(job);
+  job.Host().CurrentOperationSet(HOST_OP_VERIFY);
+  EXPECT_EQ(job.Op([&] { return job.Nand().Verify(w); }), 0) << JobError(job);
+}
+
+TEST(MbbsBch4Job, AFreshDeviceGetsItsTablesAndTheImageAroundItsBadBlocks) {
+  testjob::StdNandJob job(Bch4World().FactoryBad(1, {4}).FactoryBad(2, {4095}).Image(NumberedImage(13)));
+  ASSERT_TRUE(job.Start()) << JobError(job);
+  ProgramWithTail(job);
+  if (HasFatalFailure()) return;
+  const std::vector<std::vector<uint32_t>> bad = {{}, {4}, {4095}, {}};
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const uint32_t mainAt = s == 2 ? 4094 : 4095;
+    EXPECT_EQ(job.Dev(s).PageGet(mainAt, 0), PhysicalTable(LogicalTable(bad[s], "Bbt0", 0xFF)));
+    EXPECT_EQ(job.Dev(s).PageGet(mainAt - 1, 0), PhysicalTable(LogicalTable(bad[s], "1tbB", 0xFF)));
+    EXPECT_EQ(job.Dev(s).PageGet(mainAt, 1), Bytes(kPage, 0xFF)) << "only page 0 of a table block";
+    EXPECT_EQ(job.Dev(s).PageGet(0, 5)[0], 1u);
+    // Socket index 1 skips its bad block 4 inside partition 1.
+    EXPECT_EQ(job.Dev(s).PageGet(s == 1 ? 5 : 4, 5)[0], 5u);
+    EXPECT_EQ(job.Dev(s).PageGet(12, 5)[0], 13u);
+  }
+}
+
+TEST(MbbsBch4Job, AReprogrammedDeviceKeepsItsTablesAndBumpsTheirVersion) {
+  // The host asks for the scheme's own detection, marks when a table is missing.
+  testjob::StdNandJob job(Bch4World().Param("bad block detection", 2).Image(NumberedImage(13)));
+  // Another programmer's tables, version 5: block 600 bad everywhere, block
+  // 4 on socket index 0 too, though its factory mark says good.
+  const std::vector<std::vector<uint32_t>> bad = {{4, 600}, {600}, {600}, {600}};
+  for (int s = 0; s < 4; ++s) NandPageWrite(job.Dev(s), 4095, 0, 0, PhysicalTable(LogicalTable(bad[s], "Bbt0", 5)));
+  ASSERT_TRUE(job.Start()) << JobError(job);
+  job.Host().Ranges().SelectRange(RANGE_ERASE, 0, 4096, true);
+  job.Host().Ranges().Commit();
+  ASSERT_EQ(job.Op([&] { return job.Nand().Erase(); }), 0) << JobError(job);
+  ProgramWithTail(job);
+  if (HasFatalFailure()) return;
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(job.Dev(s).PageGet(4095, 0), PhysicalTable(LogicalTable(bad[s], "Bbt0", 6)));
+    EXPECT_EQ(job.Dev(s).PageGet(4094, 0), PhysicalTable(LogicalTable(bad[s], "1tbB", 6)));
+    // Partition 1 skips the block its table calls bad.
+    EXPECT_EQ(job.Dev(s).PageGet(s == 0 ? 5 : 4, 5)[0], 5u);
+  }
+  EXPECT_EQ(job.Dev(0).PageGet(4, 5), Bytes(kPage, 0xFF));
 }
 
 }  // namespace
