@@ -339,6 +339,34 @@ TEST_F(MbbsBch4, OnlyTwentyMustBeGoodBlocksAreListed) {
   EXPECT_TRUE(EventLogHas("Only 20 items listed"));
 }
 
+TEST_F(MbbsBch4, ASixteenBitBusExchangesTheBytesOfEachWord) {
+  PartsSet(kLayout);
+  BadBlockMgr::BB_SCHEME_PARAMS params = SchemeParams(&Host());
+  params.dev_word_bits = 16;
+  params.page_size = kMainWords / 2;
+  params.spare_sz = kSpareWords / 2;
+  BadBlockMgr* s = Constructed(kId, params);
+  ASSERT_TRUE(Host().Run([&] { s->Initialize(); })) << LastText();
+  auto swapped = [](Bytes b) {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+    return b;
+  };
+  // Socket index 3 shows a table, as words with the first byte high.
+  std::vector<std::vector<uint16_t>> words(4, std::vector<uint16_t>(kPage / 2, 0xFFFF));
+  const Bytes onDevice = swapped(PhysicalTable(LogicalTable({40}, "Bbt0", 9)));
+  for (uint32_t i = 0; i < kPage / 2; ++i)
+    words[3][i] = static_cast<uint16_t>(onDevice[2 * i] << 8 | onDevice[2 * i + 1]);
+  uint16_t* data[4] = {words[0].data(), words[1].data(), words[2].data(), words[3].data()};
+  ASSERT_TRUE(Host().Run([&] {
+    s->BB_InitialHandleBBMark();
+    EXPECT_EQ(s->BB_TableAnalyzeResult(0, data), 1);
+  }));
+  ASSERT_EQ(PowerUp(*s, {{}, {41}, {}, {40}}), 0) << LastText();
+  const std::vector<Bytes> main = TablePages(*s, 4095);
+  EXPECT_EQ(main[1], swapped(PhysicalTable(LogicalTable({41}, "Bbt0", 0xFF))));
+  EXPECT_EQ(main[3], swapped(PhysicalTable(LogicalTable({40}, "Bbt0", 10))));
+}
+
 TEST_F(MbbsBch4, TheProgramRangeHoldsTheDataAndBothTableBlocks) {
   struct Row {
     const char* what;
