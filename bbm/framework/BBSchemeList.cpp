@@ -2,6 +2,7 @@
 // schemes, its unique ID and its name. A scheme not built yet stays a
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/gbbm_xsr/BBMgr_GBBM2.h"
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
 #include "bbm/skip/BBMgr_Drevamund_Nav_Skip.h"
 #include "bbm/skip/BBMgr_MODE4.h"
@@ -114,7 +115,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_MODE4::QueryBBScheme,  //   3  0x35 "Brenzholt Mode4 style"
     BBMgr_MODE5::QueryBBScheme,  //   4  0x48 "Brenzholt Mode5 style"
     //   5   0xB "File System style"
-    //   6  0x21 "Samsung GBBM2"
+    BBMgr_GBBM2::QueryBBScheme,  //   6  0x21 "Samsung GBBM2"
     //   7  0x1C "Samsung GBBM2_UPCB"
     BBMgr_Skip_Quostel::QueryBBScheme,  //   8  0x27 "Skip Quostel"
     //   9  0x33 "Parlovex2"

@@ -164,7 +164,15 @@ const char* SimHost::JobInfoStringGet(uint32_t id) {
   return it == m_jobInfo.end() ? "" : it->second.c_str();
 }
 
-int SimHost::ByteLaneGet(uint32_t) { return 1; }
+int SimHost::ByteLaneGet(uint32_t) {
+  std::lock_guard<std::mutex> lk(m_m);
+  return m_byteLane;
+}
+
+void SimHost::ByteLaneSet(int lane) {
+  std::lock_guard<std::mutex> lk(m_m);
+  m_byteLane = lane;
+}
 
 void SimHost::NandBusPinsSet(uint32_t width, PIN_NAME_E we, PIN_NAME_E oe, PIN_NAME_E ale, PIN_NAME_E cle) {
   Record("NandBusPinsSet(%u,%u,%u,%u,%u)", width, we, oe, ale, cle);

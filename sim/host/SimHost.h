@@ -123,6 +123,8 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   void JobInfoSet(uint32_t id, const std::string& text);
   // Answer to FailureReport: 0 stop, otherwise go on (the default).
   void FailureAnswerSet(uint8_t answer);
+  // Answer to ByteLaneGet (1 by default: the odd byte in the low lane).
+  void ByteLaneSet(int lane);
 
   // Runs one host operation on the algorithm as the host's side of the call
   // does: a raised error ends it and is recorded instead of escaping. True
@@ -260,6 +262,7 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   uint32_t m_jobType;
   uint32_t m_currentOp[4];
   uint8_t m_failureAnswer;
+  int m_byteLane = 1;
   uint32_t m_socketState[kSockets];  // socket 1-4
   std::set<void*> m_memLive;
   size_t m_memBadFrees;

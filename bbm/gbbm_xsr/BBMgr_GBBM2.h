@@ -1,0 +1,43 @@
+// "Samsung GBBM2": the image from the UBA start through the locked and
+// unlocked areas, bad blocks replaced from the RBA, and three PCB blocks
+// per socket programmed as logical blocks L, L + 1 and L + 2: the first and
+// second unlocked PCB blocks at the bottom of the RBA and the locked PCB
+// block at the top of the device.
+#pragma once
+
+#include "bbm/gbbm_xsr/BBMgr_GbbmLine.h"
+
+class BBMgr_GBBM2 : public BBMgr_GbbmLine {
+ public:
+  static constexpr uint32_t PCB_BLOCKS = 3;
+
+  BBMgr_GBBM2(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+              uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+              uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
+              uint32_t dev_avail_max, uint32_t bb_mark_offset);
+
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
+
+  void Initialize() override;
+  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
+  uint32_t NumBlocksProgGet() override;
+  uint32_t NumBlocksReadGet() override;
+  uint32_t NumWordsProgPerPageGet(uint32_t block, uint32_t page) override;
+  uint32_t NumWordsReadPerPageGet(uint32_t block, uint32_t page) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
+                   ImagePageInfo& window) override;
+  int BadBlocksReadNotify() override;
+  void NewImageDataNotify() override;
+  ~BBMgr_GBBM2() override;
+
+ protected:
+  // On a 16-bit bus the small-page spare area stays all 0xFF.
+  void SpareAreaFill(uint8_t* page, uint8_t kind) override;
+
+ private:
+  void SmallPagesGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window);
+  void LargePagesGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window);
+
+  uint8_t m_ucDevWordBits;
+};

@@ -1,0 +1,342 @@
+#include "bbm/gbbm_xsr/BBMgr_GbbmLine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bbm/framework/SectorHamming.h"
+#include "platform/byteorder.h"
+#include "platform/ose.h"
+
+const char* const BBMgr_GbbmLine::m_OS_startblk_str = "OS: Start block";
+const char* const BBMgr_GbbmLine::m_OS_numblks_str = "OS: Number of blocks";
+const char* const BBMgr_GbbmLine::m_unlocked_start_str = "Unlocked area: Start block";
+
+namespace {
+const uint8_t kMapHeader[4] = {0xFE, 0xFC, 0x01, 0x00};
+// FE FF FF, the three code bytes, 00 00, five FF: the group the small-page
+// spare areas share.
+void SpareGroupPut(uint8_t* at) {
+  at[0] = 0xFE;
+  at[1] = 0xFF;
+  at[2] = 0xFF;
+  std::memcpy(at + 3, ecc_gen, 3);
+  at[6] = 0x00;
+  at[7] = 0x00;
+  std::memset(at + 8, 0xFF, 5);
+}
+void Store24LE(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+}
+}  // namespace
+
+BBMgr_GbbmLine::BBMgr_GbbmLine(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
+                               uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
+                               uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
+                               uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
+                               uint32_t bb_mark_offset, uint32_t pcb_blocks)
+    : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
+                  die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
+      m_pcb_blocks(pcb_blocks),
+      m_usRBAStartNo(0),
+      m_usRBABlkAmount(0),
+      m_usUBAStartNo(0),
+      m_dwLogicalBlks(0),
+      m_UnlockedAreaStartBlk(0),
+      m_first_LPCB_blk{},
+      m_first_UPCB_blk{},
+      m_second_UPCB_blk{},
+      m_dwPageBytes(m_page_size_bytes),
+      m_pUPCBPage{},
+      m_pLPCBPage{},
+      m_pUMapPage{},
+      m_pLMapPage{},
+      m_pComposePage{},
+      m_pBlankPage(nullptr) {}
+
+BBMgr_GbbmLine::~BBMgr_GbbmLine() {
+  if (!m_flashapi_p) return;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (uint8_t* p : {m_pUPCBPage[s], m_pLPCBPage[s], m_pUMapPage[s], m_pLMapPage[s], m_pComposePage[s]})
+      if (p) m_flashapi_p->MemFree(p);
+  if (m_pBlankPage) m_flashapi_p->MemFree(m_pBlankPage);
+}
+
+// ---- Areas ----
+
+void BBMgr_GbbmLine::AreaInitialize() {
+  uint32_t rba_count = 0;
+  SFValueGetPrivate(m_unlocked_start_str, &m_UnlockedAreaStartBlk, __LINE__, __FILE__);
+  SFValueGetPrivate(m_spec_func_RBA_size, &rba_count, __LINE__, __FILE__);
+  // An RBA smaller than its PCB blocks leaves no room for replacements (the
+  // power-up's overflow check refuses it); one beyond the device is refused
+  // by the area checks, after the lists are sized by the device.
+  if (rba_count > m_dev_blocks) rba_count = m_dev_blocks;
+  m_blk_bad_max = rba_count > m_pcb_blocks ? rba_count - m_pcb_blocks : 0;
+  BadBlockMgr::Initialize();
+}
+
+void BBMgr_GbbmLine::AreaParamsCheck() {
+  char text[100];
+  SFValueGetPrivate(m_spec_func_RBA_start, &m_usRBAStartNo, __LINE__, __FILE__);
+  SFValueGetPrivate(m_spec_func_RBA_size, &m_usRBABlkAmount, __LINE__, __FILE__);
+  std::snprintf(text, sizeof text, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
+                static_cast<int>(m_usRBABlkAmount));
+  m_flashapi_p->EvtLogPost(text);
+  SFValueGetPrivate(m_spec_func_UBA_start, &m_usUBAStartNo, __LINE__, __FILE__);
+  std::snprintf(text, sizeof text, "m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+  m_flashapi_p->EvtLogPost(text);
+  uint32_t unused = 0;
+  SFValueGetPrivate(m_OS_startblk_str, &unused, __LINE__, __FILE__);
+  SFValueGetPrivate(m_OS_numblks_str, &unused, __LINE__, __FILE__);
+  std::snprintf(text, sizeof text, "m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
+  m_flashapi_p->EvtLogPost(text);
+
+  const uint64_t rba_end = static_cast<uint64_t>(m_usRBAStartNo) + m_usRBABlkAmount;
+  const char* fault = nullptr;
+  if (m_img_blocks > m_dev_blocks)
+    fault = "Image blks exceed device blks";
+  else if (m_usUBAStartNo >= m_dev_blocks)
+    fault = "UBA area exceeds device size.";
+  else if (rba_end > m_dev_blocks)
+    fault = "RBA area exceeds device size.";
+  else if (rba_end != m_dev_blocks)
+    fault = "RBA area is not at the end of the device";
+  else if (m_usRBAStartNo <= m_usUBAStartNo && m_usUBAStartNo <= rba_end)
+    fault = "UBA start block is in RBA area.";
+  else if (m_UnlockedAreaStartBlk < m_usUBAStartNo)
+    fault = "Start of second partition is below UBA start";
+  else if (m_UnlockedAreaStartBlk >= m_usRBAStartNo)
+    fault = "Start of second partition overlaps with RBA area";
+  if (fault) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+    return;
+  }
+  // An image smaller than the areas below and beside it has nothing to lay out.
+  const uint64_t below = static_cast<uint64_t>(m_usUBAStartNo) + m_usRBABlkAmount;
+  m_dwLogicalBlks = m_img_blocks > below ? static_cast<uint32_t>(m_img_blocks - below) : 0;
+}
+
+uint8_t* BBMgr_GbbmLine::BufferTake() {
+  uint8_t* p = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(m_dwPageBytes));
+  if (!p) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the page buffers");
+    return nullptr;
+  }
+  std::memset(p, 0xFF, m_dwPageBytes);
+  return p;
+}
+
+void BBMgr_GbbmLine::PageBuffersAlloc() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (uint8_t** p : {&m_pUPCBPage[s], &m_pLPCBPage[s], &m_pUMapPage[s], &m_pLMapPage[s], &m_pComposePage[s]})
+      if (!*p) *p = BufferTake();
+  if (!m_pBlankPage) m_pBlankPage = BufferTake();
+}
+
+// ---- Replacements ----
+
+bool BBMgr_GbbmLine::BlockIsBad(int s, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[s];
+  if (!t) return false;
+  for (uint32_t i = 0; i < m_num_bad_listed[s]; ++i)
+    if (t[i].bad_blk == block) return true;
+  return false;
+}
+
+uint32_t BBMgr_GbbmLine::ReplacementGet(int s, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[s];
+  if (!t) return block;
+  for (uint32_t i = 0; i < m_num_bad_listed[s]; ++i)
+    if (t[i].bad_blk == block) return t[i].aux_word;
+  return block;
+}
+
+uint32_t BBMgr_GbbmLine::CalculateReplacementBlks() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    // Signed: a search that runs off either end must still reach the check.
+    int64_t top = static_cast<int64_t>(m_dev_blocks) - 1;
+    int64_t bottom = m_usRBAStartNo;
+    auto down = [&] {
+      while (top >= 0 && BlockIsBad(s, static_cast<uint32_t>(top))) --top;
+      return top--;
+    };
+    auto up = [&] {
+      while (bottom < static_cast<int64_t>(m_dev_blocks) && BlockIsBad(s, static_cast<uint32_t>(bottom))) ++bottom;
+      return bottom++;
+    };
+    m_first_LPCB_blk[s] = static_cast<uint32_t>(down());
+    m_first_UPCB_blk[s] = static_cast<uint32_t>(up());
+    m_second_UPCB_blk[s] = static_cast<uint32_t>(up());
+    BadBlkTable* t = m_bad_blk_tbl[s];
+    for (uint32_t i = 0; t && i < m_num_bad_listed[s]; ++i) {
+      const uint32_t b = t[i].bad_blk;
+      if (b < m_UnlockedAreaStartBlk)
+        t[i].aux_word = static_cast<uint32_t>(down());
+      else if (b < m_usRBAStartNo)
+        t[i].aux_word = static_cast<uint32_t>(up());
+      else
+        t[i].aux_word = b;
+    }
+    if (bottom - 1 >= top + 1) {
+      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "RBA table overflow");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Pages ----
+
+uint8_t* BBMgr_GbbmLine::PageBufferGet(int s, uint8_t kind) {
+  switch (kind) {
+    case PAGE_UPCB:
+      return m_pUPCBPage[s];
+    case PAGE_LPCB:
+      return m_pLPCBPage[s];
+    case PAGE_UMAP:
+      return m_pUMapPage[s];
+    case PAGE_LMAP:
+      return m_pLMapPage[s];
+    default:
+      return nullptr;
+  }
+}
+
+void BBMgr_GbbmLine::PcbPageBuild(uint8_t* page, uint8_t kind, uint32_t block) {
+  std::memcpy(page, kind == PAGE_UPCB ? "ULOCKPCH" : "LOCKPCHD", 8);
+  StoreLE16(page + 8, 1);
+  StoreLE16(page + 10, static_cast<uint16_t>(block));
+  std::memset(page + 12, 0, 8);
+}
+
+void BBMgr_GbbmLine::MapPageBuild(int s, uint8_t* page, bool locked) {
+  std::memcpy(page, kMapHeader, sizeof kMapHeader);
+  uint8_t* at = page + sizeof kMapHeader;
+  const BadBlkTable* t = m_bad_blk_tbl[s];
+  const uint32_t n = m_num_bad_listed[s] < MAP_ENTRIES_MAX ? m_num_bad_listed[s] : MAP_ENTRIES_MAX;
+  for (uint32_t i = 0; t && i < n; ++i) {
+    const uint32_t b = t[i].bad_blk;
+    const bool wanted = locked ? b < m_UnlockedAreaStartBlk : b >= m_UnlockedAreaStartBlk && b < m_usRBAStartNo;
+    if (!wanted) continue;
+    StoreLE16(at, static_cast<uint16_t>(b));
+    StoreLE16(at + 2, static_cast<uint16_t>(t[i].aux_word - m_usRBAStartNo));
+    at += 4;
+  }
+}
+
+void BBMgr_GbbmLine::SetSpareAreaValues(uint8_t* page, uint8_t* spare, uint8_t kind) {
+  EccGen3(page, false);
+  uint32_t v = 0;
+  switch (kind) {
+    case PAGE_UPCB:
+      v = m_usRBAStartNo * m_pages_per_blk;
+      break;
+    case PAGE_LPCB:
+      v = (m_dev_blocks - 1) * m_pages_per_blk;
+      break;
+    case PAGE_UMAP:
+      v = m_usRBAStartNo * m_pages_per_blk + 2;
+      break;
+    case PAGE_LMAP:
+      SpareGroupPut(spare);
+      std::memset(spare + 13, 0xFF, 3);
+      return;
+    default:
+      return;
+  }
+  Store24LE(spare, v);
+  SpareGroupPut(spare + 3);
+}
+
+void BBMgr_GbbmLine::SetSpareAreaValuesLargeDW(uint8_t*, uint8_t* spare, uint8_t) {
+  std::memset(spare, 0xFF, m_spare_sz_bytes);
+  spare[5] = 0xFE;
+}
+
+void BBMgr_GbbmLine::SpareAreaFill(uint8_t* page, uint8_t kind) {
+  uint8_t* spare = page + m_mainarea_sz_bytes;
+  switch (m_page_size) {
+    case 512:
+      SetSpareAreaValues(page, spare, kind);
+      return;
+    case 1024:
+    case 2048:
+      SetSpareAreaValuesLargeDW(page, spare, kind);
+      return;
+    case 256:
+      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Under development.");
+      return;
+    default:
+      dbgprintf("m_page_size = %d\n", static_cast<int>(m_page_size));
+      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Not defined spare area.");
+      return;
+  }
+}
+
+uint32_t BBMgr_GbbmLine::PCBBufferGenerate() {
+  const uint32_t replaced = CalculateReplacementBlks();
+  if (replaced) return replaced;
+  uint32_t result = 0;
+  const bool swap = m_dev_word_size == 2 && m_flashapi_p->ByteLaneGet(8) == 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    std::memset(m_pUMapPage[s], 0xFF, m_dwPageBytes);
+    std::memset(m_pLMapPage[s], 0xFF, m_dwPageBytes);
+    if (m_num_bad_listed[s] > MAP_ENTRIES_MAX) {
+      char text[100];
+      std::snprintf(text, sizeof text, "Map table is too small for %d blocks on DUT%d \n",
+                    static_cast<int>(m_num_bad_listed[s]), s + 1);
+      m_flashapi_p->EvtLogPost(text);
+      if (m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1) == 0) result = 1;
+      continue;
+    }
+    for (uint8_t kind = PAGE_UPCB; kind <= PAGE_LMAP; ++kind) {
+      uint8_t* page = PageBufferGet(s, kind);
+      if (!page) continue;
+      if (kind == PAGE_UPCB) PcbPageBuild(page, kind, m_second_UPCB_blk[s]);
+      if (kind == PAGE_LPCB) PcbPageBuild(page, kind, m_first_LPCB_blk[s]);
+      if (kind == PAGE_UMAP || kind == PAGE_LMAP) MapPageBuild(s, page, kind == PAGE_LMAP);
+      SpareAreaFill(page, kind);
+      if (swap) BBMgr_SwapEndian(page, m_dwPageBytes, nullptr, 16);
+    }
+  }
+  return result;
+}
+
+// ---- 2048-byte page images ----
+
+void BBMgr_GbbmLine::ComposedLayoutCheck() {
+  if (m_mainarea_sz_bytes != COMPOSED_MAIN_BYTES || m_spare_sz_bytes < 4 * SPARE_SLOT_BYTES)
+    ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Under development.");
+}
+
+uint8_t* BBMgr_GbbmLine::PcbPageCompose(int s, const uint8_t* pcb, const uint8_t* image) {
+  ComposedLayoutCheck();
+  uint8_t* dst = m_pComposePage[s];
+  if (image)
+    std::memcpy(dst, image, m_dwPageBytes);
+  else
+    std::memset(dst, 0xFF, m_dwPageBytes);
+  uint8_t* spare = dst + COMPOSED_MAIN_BYTES;
+  for (uint32_t k = 0; k < 2; ++k) {
+    std::memcpy(dst + k * SECTOR_BYTES, pcb, SECTOR_BYTES);
+    std::memcpy(spare + k * SPARE_SLOT_BYTES, pcb + m_mainarea_sz_bytes, SPARE_SLOT_BYTES);
+  }
+  return dst;
+}
+
+uint8_t* BBMgr_GbbmLine::MapPageCompose(int s, const uint8_t* map) {
+  ComposedLayoutCheck();
+  uint8_t* dst = m_pComposePage[s];
+  std::memset(dst, 0xFF, m_dwPageBytes);
+  uint8_t* spare = dst + COMPOSED_MAIN_BYTES;
+  for (uint32_t k = 0; k < 4; ++k) {
+    if (k < 2)
+      std::memcpy(dst + k * SECTOR_BYTES, map, SECTOR_BYTES);
+    else
+      std::memcpy(dst + k * SECTOR_BYTES, map, sizeof kMapHeader);
+    std::memcpy(spare + k * SPARE_SLOT_BYTES, map + m_mainarea_sz_bytes, SPARE_SLOT_BYTES);
+  }
+  return dst;
+}
