@@ -147,10 +147,12 @@ void BBMgr_Monahans::BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint3
 }
 
 int BBMgr_Monahans::BadBlocksReadNotify() {
+  // The lists are the new devices' now: no replacement of the last set
+  // stays, even when this set is refused.
+  for (uint32_t& n : m_dwNumReplaced) n = 0;
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result != 0) return result;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    m_dwNumReplaced[s] = 0;
     if (!m_pTablePage[s] || !m_pdwReplaceBlk[s]) continue;  // not initialised
     std::memset(m_pTablePage[s], 0xFF, m_page_sz_bytes);
     const BadBlkTable* list = m_bad_blk_tbl[s];

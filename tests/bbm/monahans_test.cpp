@@ -147,6 +147,11 @@ TEST_F(MonahansScheme, TranslationPerSocket) {
   // The top 16 blocks are out of the program range.
   for (uint32_t b : {4079u, 4080u, 4095u})
     EXPECT_EQ(Host().RangeUnitSelected(RANGE_PROGRAM, b), b < 4080) << b;
+  // A set refused by the host keeps none of the last set's replacements.
+  Host().FailureAnswerSet(0);
+  EXPECT_EQ(PowerUp(*s, {{0}, {}, {}, {}}), 1);
+  EXPECT_EQ(Translate(*s, 0), (std::vector<uint32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Translate(*s, 2000), (std::vector<uint32_t>{2000, 2000, 2000, 2000}));
 }
 
 TEST_F(MonahansScheme, AShorterImageAndALowerReserveEnd) {
