@@ -31,6 +31,7 @@
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
+#include "bbm/rba/BBMgr_Monahans.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_KD410_Broadcom.h"
 #include "bbm/qmp/BBMgr_Calvenor.h"
@@ -138,7 +139,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_MLC::QueryBBScheme,  //  26  0x62 "Skip Bad Blocks for MLC"
     //  27  0x5F "GBBM v2.2 for QEL Image Format"
     BBMgr_Skip_PRA::QueryBBScheme,  //  28  0x6B "Skip Bad Blocks within PrivateArea"
-    //  29  0x6C "Monahans BBM"
+    BBMgr_Monahans::QueryBBScheme,  //  29  0x6C "Monahans BBM"
     //  30  0x70 "OVRA GBBM v2.2"
     //  31  0x78 "Skip with Partition style"
     //  32  0x6F "Samsung PocketMory Filesystem"

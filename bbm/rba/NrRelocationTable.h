@@ -1,0 +1,39 @@
+// The relocation table a PXA3xx boot loader reads from the last page of
+// block 0: each bad block of the socket paired with the block of the
+// reserved area that replaces it, as 16-bit little-endian device words.
+//
+//   bytes 0..1    'N' 'R' (0x524E)
+//   bytes 2..3    entry count n
+//   bytes 4+4j..  bad block j (low 16 bits), its replacement (0xFFFF for a
+//                 bad block inside the reserved area)
+//   up to 4+4R-1  0xFF
+#pragma once
+
+#include <cstdint>
+
+#include "bbm/framework/BadBlockMgr.h"
+
+class NrRelocationTable {
+ public:
+  static constexpr uint16_t SIGNATURE = 0x524E;
+  static constexpr uint16_t NO_REPLACEMENT = 0xFFFF;
+  // A replacement no device holds: there is no good block left below the
+  // end of the reserved area for the entry.
+  static constexpr uint32_t REPLACE_NONE = 0xFFFFFFFFu;
+
+  // The bytes the table takes for a reserved area of `reserved` blocks.
+  static uint64_t TableBytesGet(uint32_t reserved);
+
+  // replace[j] = the block that takes the place of list[j]: its rank among
+  // the listed blocks (counting itself) gives how many blocks down from
+  // reserve_end - 1 it lies, bad blocks not counted.
+  static void ReplaceBlocksAssign(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t reserve_end,
+                                  uint32_t* replace);
+
+  // The whole page at page (page_bytes) 0xFF, then the table in the order a
+  // bus of word_size bytes carries it (1: low byte first, 2: high byte
+  // first, so the device holds the same little-endian words). False, and
+  // only the 0xFF fill, for another word size.
+  static bool TablePageBuild(uint8_t* page, uint32_t page_bytes, const BadBlockMgr::BadBlkTable* list, uint32_t n,
+                             const uint32_t* replace, uint32_t reserved, uint32_t reserve_end, uint32_t word_size);
+};
