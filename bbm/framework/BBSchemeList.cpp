@@ -29,6 +29,7 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
+#include "bbm/partition_skip/BBMgr_SkipMPF.h"
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_KD410_Broadcom.h"
@@ -115,7 +116,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_1000_Logical_Block_Skip::QueryBBScheme,  //  12  0x15 "1000 Logical Block Skip"
     BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,  //  13  0x36 "1000 Logical Block Skip 2.0"
     //  14  0x41 "Parlovex2"
-    //  15  0x42 "Skip with Partition style"
+    BBMgr_SkipMPF::QueryBBScheme,  //  15  0x42 "Skip with Partition style"
     BBMgr_Qualcomm::QueryBBScheme,  //  16   0x6 "Qualcomm MSM6100 style"
     BBMgr_QualcommMPF::QueryBBScheme,  //  17  0x1A "Qualcomm Multiple Partition style"
     BBMgr_QualcommEFS::QueryBBScheme,  //  18   0x9 "Qualcomm MSM6100 EFS style"
