@@ -8,9 +8,10 @@
 
 #include <cstdint>
 
+#include "SW/SRC/include/ProgAPI.h"
 #include "bbm/framework/BadBlockMgr.h"
 
-inline void PartitionSkipMap(uint32_t* map, const BadBlockMgr::BadBlkTable* list, uint32_t listed, uint32_t start,
+inline void PartitionSkipMap(uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start,
                              uint32_t end, uint32_t first) {
   uint32_t p = first;
   uint32_t k = 0;
@@ -26,10 +27,22 @@ inline void PartitionSkipMap(uint32_t* map, const BadBlockMgr::BadBlkTable* list
 }
 
 // Listed blocks b with start <= b <= end.
-inline uint32_t PartitionBadCount(const BadBlockMgr::BadBlkTable* list, uint32_t listed, uint32_t start,
-                                  uint32_t end) {
+inline uint32_t PartitionBadCount(const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start, uint32_t end) {
   uint32_t bad = 0;
   for (uint32_t k = 0; k < listed; ++k)
     if (list[k].bad_blk >= start && list[k].bad_blk <= end) ++bad;
   return bad;
 }
+
+// Host memory for one socket's map of `entries` blocks, nothing mapped yet;
+// raises 553 when the host has none.
+uint32_t *PartitionMapTake(FlashProgAPI *api, uint32_t entries);
+
+// One partition of one socket, in full: with `too_few`, the line "Not
+// enough blocks in partition <index> on DUT<n>" and the socket's failure
+// report (the answer is not used); then error 32 for an end at or past the
+// device or a negative start, else the map from `first`. False after
+// raising.
+bool PartitionSkipMapChecked(FlashProgAPI *api, int socket, uint32_t index, bool too_few, uint32_t *map,
+                             const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start, uint32_t end,
+                             uint32_t first, uint32_t dev_blocks);

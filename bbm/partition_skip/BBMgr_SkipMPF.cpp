@@ -24,14 +24,14 @@ char g_names[3][BBMgr_SkipMPF::SMP_PARTITIONS_MAX][kNameMax];
 bool g_bNamesMade = false;
 }  // namespace
 
-bool BBMgr_SkipMPF::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
+bool BBMgr_SkipMPF::QueryBBScheme(BB_SUPPORT_QUERY_E code, void **answer) {
   return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
 }
 
-BadBlockMgr* BBMgr_SkipMPF::Construct(BB_SCHEME_PARAMS* p) { return BBSchemeBuild<BBMgr_SkipMPF>(p); }
+BadBlockMgr *BBMgr_SkipMPF::Construct(BB_SCHEME_PARAMS *p) { return BBSchemeBuild<BBMgr_SkipMPF>(p); }
 
 BBMgr_SkipMPF::BBMgr_SkipMPF(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
-                             uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                             uint32_t page_size, uint32_t spare_sz, FlashProgAPI *flashapi_p, uint8_t dev_word_bits,
                              uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
                              uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
@@ -129,14 +129,8 @@ void BBMgr_SkipMPF::Initialize() {
   m_flashapi_p->RangeUnitCommit();
 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_map[s]) continue;
-    m_map[s] = static_cast<uint32_t*>(m_flashapi_p->MemAlloc(m_dev_blocks * sizeof(uint32_t)));
-    if (!m_map[s]) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the block maps");
-      return;
-    }
-    // Nothing is mapped before the first bad-block detection.
-    for (uint32_t k = 0; k < m_dev_blocks; ++k) m_map[s][k] = NOT_MAPPED;
+    if (!m_map[s]) m_map[s] = PartitionMapTake(m_flashapi_p, m_dev_blocks);
+    if (!m_map[s]) return;
   }
   if (!m_special_bbmark_p) SpecialBBMarkBuild();
 }
@@ -152,7 +146,7 @@ void BBMgr_SkipMPF::SpecialBBMarkBuild() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Invalid setting for \"BB Marker Offset\"");
     return;
   }
-  uint16_t* table = SpecialBBMarkTableTake(m_flashapi_p, MARK_CODES);
+  uint16_t *table = SpecialBBMarkTableTake(m_flashapi_p, MARK_CODES);
   if (!table) return;
   const bool wide = m_dev_word_size == 2;
   const bool smallPage = m_page_size == (wide ? 256u : 512u);
@@ -176,7 +170,7 @@ uint32_t BBMgr_SkipMPF::NumBlocksProgGet() { return m_dev_blocks; }
 
 int BBMgr_SkipMPF::HasSpecialBBmark() { return 1; }
 
-uint16_t* BBMgr_SkipMPF::GetSpecialBBmark() { return m_special_bbmark_p; }
+uint16_t *BBMgr_SkipMPF::GetSpecialBBmark() { return m_special_bbmark_p; }
 
 int BBMgr_SkipMPF::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
@@ -187,9 +181,9 @@ int BBMgr_SkipMPF::BadBlocksReadNotify() {
 
 void BBMgr_SkipMPF::MapBlocks() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    uint32_t* map = m_map[s];
+    uint32_t *map = m_map[s];
     if (!map) continue;
-    const BadBlkTable* list = m_bad_blk_tbl[s];
+    const BadBlkTable *list = m_bad_blk_tbl[s];
     const uint32_t n = list ? m_num_bad_listed[s] : 0;
     for (uint32_t k = 0; k < m_dev_blocks; ++k) map[k] = NOT_MAPPED;
     for (uint32_t i = 0; i < SMP_PARTITIONS_MAX; ++i) m_part_bad[s][i] = 0;
@@ -197,22 +191,8 @@ void BBMgr_SkipMPF::MapBlocks() {
       const uint32_t start = m_part_start[i];
       const uint32_t end = m_part_end[i];
       m_part_bad[s][i] = PartitionBadCount(list, n, start, end);
-      if (m_part_bad[s][i] > m_part_size[i] - m_part_length[i]) {
-        char text[100];
-        std::snprintf(text, sizeof text, "Not enough blocks in partition %d on DUT%d \n", static_cast<int>(i),
-                      static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)));
-        m_flashapi_p->EvtLogPost(text);
-        m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1);
-      }
-      if (end >= m_dev_blocks) {
-        ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
-        return;
-      }
-      if (static_cast<int32_t>(start) < 0) {
-        ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: logBlock>=0");
-        return;
-      }
-      PartitionSkipMap(map, list, n, start, end, start);
+      const bool tooFew = m_part_bad[s][i] > m_part_size[i] - m_part_length[i];
+      if (!PartitionSkipMapChecked(m_flashapi_p, s, i, tooFew, map, list, n, start, end, start, m_dev_blocks)) return;
     }
   }
 }

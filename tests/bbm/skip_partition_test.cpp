@@ -23,7 +23,7 @@ struct Pages {
 
 class SkipPartition : public SchemeJob {
  protected:
-  void PartitionsSet(const std::vector<Pages>& parts) {
+  void PartitionsSet(const std::vector<Pages> &parts) {
     Host().ParamSet("SMP Partition Number", static_cast<uint32_t>(parts.size()));
     for (size_t i = 0; i < parts.size(); ++i) {
       const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
@@ -32,7 +32,7 @@ class SkipPartition : public SchemeJob {
       Host().ParamSet(n + "Length", parts[i].length);
     }
   }
-  BadBlockMgr* Make(const std::vector<Pages>& parts, BadBlockMgr::BB_SCHEME_PARAMS params) {
+  BadBlockMgr *Make(const std::vector<Pages> &parts, BadBlockMgr::BB_SCHEME_PARAMS params) {
     PartitionsSet(parts);
     Host().Ranges().Clear(RANGE_PROGRAM);
     Host().Ranges().SelectRange(RANGE_PROGRAM, 0, kDevBlocks, true);
@@ -40,11 +40,11 @@ class SkipPartition : public SchemeJob {
     Host().RecordsClear();
     return Build(kId, params);
   }
-  BadBlockMgr* Make(const std::vector<Pages>& parts) { return Make(parts, SchemeParams(&Host())); }
+  BadBlockMgr *Make(const std::vector<Pages> &parts) { return Make(parts, SchemeParams(&Host())); }
   // Blocks removed from the program range, in call order.
   std::vector<uint32_t> Removed() {
     std::vector<uint32_t> out;
-    for (const std::string& c : Host().Calls()) {
+    for (const std::string &c : Host().Calls()) {
       unsigned kind = 0, unit = 0, on = 0;
       if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
           on == 0)
@@ -53,18 +53,19 @@ class SkipPartition : public SchemeJob {
     return out;
   }
   void MarkParamsRemove() {
-    for (const char* n : {"Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"})
+    for (const char *n : {"Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"})
       Host().ParamRemove(n);
   }
-  std::vector<uint16_t> Marks(BadBlockMgr& s) {
+  std::vector<uint16_t> Marks(BadBlockMgr &s) {
     EXPECT_TRUE(s.HasSpecialBBmark());
-    const uint16_t* t = s.GetSpecialBBmark();
+    const uint16_t *t = s.GetSpecialBBmark();
     if (!t) return {};
     return std::vector<uint16_t>(t, t + BBMgr_SkipMPF::MARK_CODES);
   }
 };
 
-std::vector<uint32_t> Blocks(uint32_t first, uint32_t last) {  // ascending, or descending when first > last
+std::vector<uint32_t> Blocks(uint32_t first,
+                             uint32_t last) {  // ascending, or descending when first > last
   std::vector<uint32_t> v;
   if (first <= last)
     for (uint32_t b = first; b <= last; ++b) v.push_back(b);
@@ -72,13 +73,13 @@ std::vector<uint32_t> Blocks(uint32_t first, uint32_t last) {  // ascending, or 
     for (uint32_t b = first + 1; b-- > last;) v.push_back(b);
   return v;
 }
-std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t> &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
 TEST_F(SkipPartition, RegistersAndReturnsItsHostMemory) {
-  BadBlockMgr* s = Make({{0, 64 * P - 1, 64 * P}});
+  BadBlockMgr *s = Make({{0, 64 * P - 1, 64 * P}});
   ASSERT_NE(s, nullptr) << LastText();
   EXPECT_TRUE(EventLogHas("Bad blocking scheme = Skip with Partition style"));
   EXPECT_EQ(s->NumBlocksProgGet(), kDevBlocks);
@@ -96,7 +97,7 @@ TEST_F(SkipPartition, RegistersAndReturnsItsHostMemory) {
 
 TEST_F(SkipPartition, PartitionsCutTheProgramRangeInOrder) {
   struct Row {
-    const char* what;
+    const char *what;
     std::vector<Pages> parts;
     std::vector<uint32_t> removed;
   } rows[] = {
@@ -110,9 +111,9 @@ TEST_F(SkipPartition, PartitionsCutTheProgramRangeInOrder) {
       {"length beyond the partition removes no tail", {{0, 2 * P - 1, 5 * P}}, Blocks(2, 4095)},
       {"to the device end", {{4000 * P, 4096 * P - 1, P}}, Cat(Blocks(4095, 4001), Blocks(0, 3999))},
   };
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
-    BadBlockMgr* s = Make(r.parts);
+    BadBlockMgr *s = Make(r.parts);
     ASSERT_NE(s, nullptr) << LastText();
     EXPECT_EQ(Removed(), r.removed);
     std::vector<bool> kept(kDevBlocks, true);
@@ -125,13 +126,13 @@ TEST_F(SkipPartition, PartitionsCutTheProgramRangeInOrder) {
 
 TEST_F(SkipPartition, EachSocketSkipsItsBadBlocksInsideThePartition) {
   // Blocks 10..29 with 15 data blocks, 40..49 with 10.
-  BadBlockMgr* s = Make({{10 * P, 30 * P - 1, 15 * P}, {40 * P, 50 * P - 1, 10 * P}});
+  BadBlockMgr *s = Make({{10 * P, 30 * P - 1, 15 * P}, {40 * P, 50 * P - 1, 10 * P}});
   ASSERT_NE(s, nullptr) << LastText();
   const std::vector<std::vector<uint32_t>> bad = {
-      {},                // socket 0: 1:1
-      {10},              // at the start: the whole partition shifts
-      {3, 15, 16, 17},   // one below the partition, a run in the middle
-      {29, 41},          // at the end of one, inside the other (too few blocks there)
+      {},               // socket 0: 1:1
+      {10},             // at the start: the whole partition shifts
+      {3, 15, 16, 17},  // one below the partition, a run in the middle
+      {29, 41},         // at the end of one, inside the other (too few blocks there)
   };
   ASSERT_EQ(PowerUp(*s, bad), 0);
   struct Row {
@@ -142,7 +143,7 @@ TEST_F(SkipPartition, EachSocketSkipsItsBadBlocksInsideThePartition) {
       {24, {24, 25, 27, 24}}, {28, {28, 29, 31, 28}}, {29, {29, 30, 32, 30}}, {40, {40, 40, 40, 40}},
       {41, {41, 41, 41, 42}}, {49, {49, 49, 49, 50}},
   };
-  for (const Row& r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
+  for (const Row &r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
   // Outside every partition nothing is mapped.
   EXPECT_EQ(Translate(*s, 35), std::vector<uint32_t>(4, 0xFFFFFFFFu));
   EXPECT_TRUE(EventLogHas("Not enough blocks in partition 1 on DUT1 \n"));
@@ -159,7 +160,7 @@ TEST_F(SkipPartition, EachSocketSkipsItsBadBlocksInsideThePartition) {
 }
 
 TEST_F(SkipPartition, AFrameworkRefusalKeepsThePreviousMaps) {
-  BadBlockMgr* s = Make({{0, 20 * P - 1, 10 * P}});
+  BadBlockMgr *s = Make({{0, 20 * P - 1, 10 * P}});
   ASSERT_NE(s, nullptr) << LastText();
   ASSERT_EQ(PowerUp(*s, {{}, {5}, {}, {}}), 0);
   Host().FailureAnswerSet(0);
@@ -170,7 +171,7 @@ TEST_F(SkipPartition, AFrameworkRefusalKeepsThePreviousMaps) {
 
 TEST_F(SkipPartition, MarkTable) {
   struct Row {
-    const char* what;
+    const char *what;
     uint8_t bits;
     uint32_t mainWords;
     int valid, offset, masks;  // -1 = not given
@@ -188,7 +189,7 @@ TEST_F(SkipPartition, MarkTable) {
       {"16-bit masks ignored while not valid", 16, 1024, 0, 3, 2, {{0, 1}}},
       {"16-bit other masks keep the word", 16, 1024, 1, 62, 7, {{0, 1}, {62, 1}}},
   };
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
     MarkParamsRemove();
     if (r.valid >= 0) Host().ParamSet("Special BB Mark Valid", static_cast<uint32_t>(r.valid));
@@ -197,11 +198,11 @@ TEST_F(SkipPartition, MarkTable) {
     BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
     p.dev_word_bits = r.bits;
     p.page_size = r.mainWords;
-    BadBlockMgr* s = Make({}, p);
+    BadBlockMgr *s = Make({}, p);
     ASSERT_NE(s, nullptr) << LastText();
     std::vector<uint16_t> expect(BBMgr_SkipMPF::MARK_CODES, 0);
     expect[63] = 15;
-    for (auto& c : r.codes) expect[c.first] = c.second;
+    for (auto &c : r.codes) expect[c.first] = c.second;
     EXPECT_EQ(Marks(*s), expect);
     Released(s);
   }
@@ -209,7 +210,7 @@ TEST_F(SkipPartition, MarkTable) {
 
 TEST_F(SkipPartition, Refusals) {
   struct Row {
-    const char* what;
+    const char *what;
     std::vector<Pages> parts;
     std::string drop;  // parameter taken away
     uint8_t bits;
@@ -218,13 +219,18 @@ TEST_F(SkipPartition, Refusals) {
     std::string text;
   } rows[] = {
       {"no count", {}, "SMP Partition Number", 8, -1, 553, "Missing parameter: SMP Partition Number"},
-      {"no length", {{0, P - 1, P}, {P, 2 * P - 1, P}}, "SMP Partition 2 Length", 8, -1, 553,
+      {"no length",
+       {{0, P - 1, P}, {P, 2 * P - 1, P}},
+       "SMP Partition 2 Length",
+       8,
+       -1,
+       553,
        "Missing parameter: SMP Partition 2 Length"},
       {"end past the device", {{0, 4097 * P, P}}, "", 8, -1, 553, "Partition End Address exceeds device size."},
       {"width", {}, "", 32, -1, 553, "device data width specified niether 16 nor 8!?"},
       {"offset on the end code", {}, "", 8, 63, 553, "Invalid setting for \"BB Marker Offset\""},
   };
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
     MarkParamsRemove();
     PartitionsSet(r.parts);
@@ -237,7 +243,7 @@ TEST_F(SkipPartition, Refusals) {
     p.dev_word_bits = r.bits;
     m_params = p;
     Host().ParamSet("Bad block handling type", kId);
-    BadBlockMgr* s = nullptr;
+    BadBlockMgr *s = nullptr;
     ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
     Keep(s);
     EXPECT_EQ(RunCode([&] { s->Initialize(); }), r.code);
@@ -249,7 +255,7 @@ TEST_F(SkipPartition, Refusals) {
   PartitionsSet(std::vector<Pages>(29, Pages{0, P - 1, P}));
   Host().ParamSet("Bad block handling type", kId);
   m_params = SchemeParams(&Host());
-  BadBlockMgr* s = nullptr;
+  BadBlockMgr *s = nullptr;
   ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
   Keep(s);
   EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
@@ -258,7 +264,7 @@ TEST_F(SkipPartition, Refusals) {
 
 TEST_F(SkipPartition, AnEndOnTheLastBlockPlusOneFailsTheMapping) {
   // Block 4096 passes the size check but is not a block of the device.
-  BadBlockMgr* s = Make({{4000 * P, 4096 * P, P}});
+  BadBlockMgr *s = Make({{4000 * P, 4096 * P, P}});
   ASSERT_NE(s, nullptr) << LastText();
   int result = 0;
   EXPECT_EQ(RunCode([&] {
