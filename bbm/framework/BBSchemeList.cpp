@@ -30,6 +30,7 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
+#include "bbm/partition_skip/BBMgr_SkipMPF.h"
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/rba/BBMgr_Monahans.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
@@ -51,6 +52,7 @@
 #include "bbm/qmp/BBMgr_QualcommEFS.h"
 #include "bbm/qmp/BBMgr_QMP_BRCM_ECC.h"
 #include "bbm/qmp/BBMgr_QualcommMPF.h"
+#include "bbm/qmp/BBMgr_QualcommMPF_21.h"
 #include "bbm/qmp/BBMgr_QualcommSkipEFS.h"
 #include "bbm/qmp/BBMgr_XLoader_Skip.h"
 #include "bbm/qmp/BBMgr_QMPwithSpecialBBM.h"
@@ -104,6 +106,12 @@ bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 namespace TessvikMultiplePartitionV41 {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
+namespace BBMgr_QualcommMPF_21_Enhance {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
+namespace BBMgr_QMP_with_Partial_OOB_Region {
+bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
+}
 namespace MPwithMX6BCHECC {
 bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E code, void** answer);
 }
@@ -125,7 +133,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_1000_Logical_Block_Skip::QueryBBScheme,  //  12  0x15 "1000 Logical Block Skip"
     BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,  //  13  0x36 "1000 Logical Block Skip 2.0"
     //  14  0x41 "Parlovex2"
-    //  15  0x42 "Skip with Partition style"
+    BBMgr_SkipMPF::QueryBBScheme,  //  15  0x42 "Skip with Partition style"
     BBMgr_Qualcomm::QueryBBScheme,  //  16   0x6 "Qualcomm MSM6100 style"
     BBMgr_QualcommMPF::QueryBBScheme,  //  17  0x1A "Qualcomm Multiple Partition style"
     BBMgr_QualcommEFS::QueryBBScheme,  //  18   0x9 "Qualcomm MSM6100 EFS style"
@@ -135,7 +143,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_RGB::QueryBBScheme,  //  22  0x5E "Skip with Required Good Blocks"
     BBMgr_GenericMPF::QueryBBScheme,  //  23  0x74 "Generic Multiple Partition"
     BBMgr_XLoader_Skip::QueryBBScheme,  //  24  0x72 "X-Loader Skip"
-    //  25  0x73 "Qualcomm Multiple Partition v2.1"
+    BBMgr_QualcommMPF_21::QueryBBScheme,  //  25  0x73 "Qualcomm Multiple Partition v2.1"
     BBMgr_Skip_MLC::QueryBBScheme,  //  26  0x62 "Skip Bad Blocks for MLC"
     //  27  0x5F "GBBM v2.2 for QEL Image Format"
     BBMgr_Skip_PRA::QueryBBScheme,  //  28  0x6B "Skip Bad Blocks within PrivateArea"
@@ -229,7 +237,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_ECC_BL::QueryBBScheme,  // 116 0x105 "Skip ECC BL"
     // 117 0x106 "Samsung GBBM2 XSR"
     // 118 0x107 "Datalight FlashFX Tera"
-    // 119 0x10A "QMP v2.1 Enhance"
+    BBMgr_QualcommMPF_21_Enhance::QueryBBScheme,  // 119 0x10A "QMP v2.1 Enhance"
     BBMgr_Skip_Orvesk::QueryBBScheme,  // 120 0x10B "Skip Orvesk"
     // 121 0x10E "Generic MPF IMX27 BBT"
     // 122 0x113 "RBAZKT25"
@@ -261,7 +269,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 148 0x11F "BBM Mixed QP4417"
     // 149 0x104 "T7XX UBIFS Style"
     TessvikMultiplePartitionV4::QueryBBScheme,  // 150 0x124 "Tessvik Multiple Partition v4"
-    // 151 0x125 "QMP with Partial OOB Region"
+    BBMgr_QMP_with_Partial_OOB_Region::QueryBBScheme,  // 151 0x125 "QMP with Partial OOB Region"
     BBMgr_Skip_With_3ByteSAMECC::QueryBBScheme,  // 152 0x127 "Skip With 3ByteSAMECC"
     TessvikMultiplePartitionV41::QueryBBScheme,  // 153 0x126 "Tessvik Multiple Partition v4.1"
     MPwithMX6BCHECC::QueryBBScheme,  // 154 0x128 "MP with MX6 BCH ECC"

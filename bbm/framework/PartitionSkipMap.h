@@ -1,0 +1,48 @@
+// One partition of one socket's skip map, as the partition-range schemes
+// build it: logical blocks start..end go, in order, onto the blocks from
+// `first` upward that are not listed bad, a run of listed blocks passed at
+// once. Listed blocks below `start` are never skipped, and the cursor is
+// not bounded by `end`. The list must be ascending; `map` must hold
+// entry `end`.
+#pragma once
+
+#include <cstdint>
+
+#include "SW/SRC/include/ProgAPI.h"
+#include "bbm/framework/BadBlockMgr.h"
+
+inline void PartitionSkipMap(uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start,
+                             uint32_t end, uint32_t first) {
+  uint32_t p = first;
+  uint32_t k = 0;
+  while (k < listed && list[k].bad_blk < start) ++k;
+  for (int32_t l = static_cast<int32_t>(start); l <= static_cast<int32_t>(end); ++l) {
+    while (k < listed && list[k].bad_blk == p) {
+      ++p;
+      ++k;
+    }
+    map[l] = p;
+    ++p;
+  }
+}
+
+// Listed blocks b with start <= b <= end.
+inline uint32_t PartitionBadCount(const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start, uint32_t end) {
+  uint32_t bad = 0;
+  for (uint32_t k = 0; k < listed; ++k)
+    if (list[k].bad_blk >= start && list[k].bad_blk <= end) ++bad;
+  return bad;
+}
+
+// Host memory for one socket's map of `entries` blocks, nothing mapped yet;
+// raises 553 when the host has none.
+uint32_t *PartitionMapTake(FlashProgAPI *api, uint32_t entries);
+
+// One partition of one socket, in full: with `too_few`, the line "Not
+// enough blocks in partition <index> on DUT<n>" and the socket's failure
+// report (the answer is not used); then error 32 for an end at or past the
+// device or a negative start, else the map from `first`. False after
+// raising.
+bool PartitionSkipMapChecked(FlashProgAPI *api, int socket, uint32_t index, bool too_few, uint32_t *map,
+                             const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start, uint32_t end,
+                             uint32_t first, uint32_t dev_blocks);

@@ -1,0 +1,310 @@
+// "Qualcomm Multiple Partition v2.1" and its two registrations: partitions
+// in blocks behind a data offset cut the program range, per-socket skip
+// maps, the mark table from "BB Mark position", the refusals, and a whole
+// job.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bbm/qmp/BBMgr_QualcommMPF_21.h"
+#include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/SchemeJob.h"
+
+namespace {
+
+constexpr uint32_t kId = 0x73;
+constexpr uint32_t kBlockWords = kPagesPerBlk * (kMainWords + kSpareWords);
+constexpr uint32_t kUnused = 0xFFFFFFFFu;
+const std::vector<uint32_t> kNone(4, 0xFFFFFFFFu);
+
+struct Part {
+  uint32_t start, end, length;  // blocks
+};
+
+std::vector<uint32_t> Blocks(uint32_t first, uint32_t last) {
+  std::vector<uint32_t> v;
+  for (uint32_t b = first; b <= last; ++b) v.push_back(b);
+  return v;
+}
+std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class QmpV21 : public SchemeJob {
+ protected:
+  void PartitionsSet(const std::vector<Part> &parts, uint32_t offset) {
+    Host().ParamSet("QMP Max Partitions", static_cast<uint32_t>(parts.size()));
+    Host().ParamSet("QMP Data Offset", offset);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const std::string n = "QMP Partition " + std::to_string(i) + " ";
+      Host().ParamSet(n + "Start", parts[i].start);
+      Host().ParamSet(n + "End", parts[i].end);
+      Host().ParamSet(n + "Length", parts[i].length);
+    }
+  }
+  BadBlockMgr *Make(const std::vector<Part> &parts, uint32_t offset = 0, uint32_t id = kId,
+                    BadBlockMgr::BB_SCHEME_PARAMS params = SchemeParams(nullptr)) {
+    PartitionsSet(parts, offset);
+    Host().Ranges().Clear(RANGE_PROGRAM);
+    Host().Ranges().SelectRange(RANGE_PROGRAM, 0, kDevBlocks, true);
+    Host().Ranges().Commit();
+    Host().RecordsClear();
+    params.flashapi_p = &Host();
+    return Build(id, params);
+  }
+  std::vector<uint32_t> Removed() {
+    std::vector<uint32_t> out;
+    for (const std::string &c : Host().Calls()) {
+      unsigned kind = 0, unit = 0, on = 0;
+      if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
+          on == 0)
+        out.push_back(unit);
+    }
+    return out;
+  }
+  std::vector<uint16_t> Marks(BadBlockMgr &s) {
+    EXPECT_TRUE(s.HasSpecialBBmark());
+    const uint16_t *t = s.GetSpecialBBmark();
+    if (!t) return {};
+    return std::vector<uint16_t>(t, t + BBMgr_QualcommMPF_21::MARK_CODES);
+  }
+  static std::vector<uint16_t> Codes(const std::vector<std::pair<uint32_t, uint16_t>> &set) {
+    std::vector<uint16_t> v(BBMgr_QualcommMPF_21::MARK_CODES, 0);
+    v[63] = 15;
+    for (auto &c : set) v[c.first] = c.second;
+    return v;
+  }
+};
+
+TEST_F(QmpV21, ThreeRegistrationsBuildTheSameScheme) {
+  const struct {
+    uint32_t id;
+    const char *name;
+  } rows[] = {
+      {0x73, "Qualcomm Multiple Partition v2.1"}, {0x10A, "QMP v2.1 Enhance"}, {0x125, "QMP with Partial OOB Region"}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    BadBlockMgr *s = Make({{0, 9, 8}}, 0, r.id);
+    ASSERT_NE(s, nullptr) << LastText();
+    EXPECT_TRUE(EventLogHas(std::string("Bad blocking scheme = ") + r.name));
+    EXPECT_NE(dynamic_cast<BBMgr_QualcommMPF_21 *>(s), nullptr);
+    EXPECT_EQ(s->NumBlocksProgGet(), kDevBlocks);
+    EXPECT_EQ(s->NumBlocksReadGet(), kDevBlocks);
+    EXPECT_EQ(Released(s),
+              "BBMgr_QualcommMPF_21: dtor\nBBMgr_Qualcomm: "
+              "dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+    EXPECT_EQ(Host().MemLiveCount(), 0u);
+    EXPECT_EQ(Host().MemBadFreeCount(), 0u);
+  }
+}
+
+TEST_F(QmpV21, PartitionsAndOffsetCutTheProgramRange) {
+  struct Row {
+    const char *what;
+    std::vector<Part> parts;
+    uint32_t offsetBlocks;
+    std::vector<uint32_t> removed;
+  } rows[] = {
+      {"two partitions", {{0, 9, 8}, {10, 19, 8}}, 0, Cat(Blocks(8, 9), Blocks(18, 4095))},
+      {"offset of two blocks",
+       {{0, 9, 8}, {10, 19, 8}},
+       2,
+       Cat(Blocks(0, 1), Cat(Blocks(0, 1), Cat(Blocks(10, 11), Blocks(20, 4095))))},
+      {"an unused partition opens no window", {{kUnused, 0, 5}, {10, 19, 8}}, 0, Cat(Blocks(0, 9), Blocks(18, 4095))},
+      {"full length", {{0, 4095, 4096}}, 0, {}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    BadBlockMgr *s = Make(r.parts, r.offsetBlocks * kBlockWords);
+    ASSERT_NE(s, nullptr) << LastText();
+    EXPECT_EQ(Removed(), r.removed);
+    std::vector<bool> kept(kDevBlocks, true);
+    for (uint32_t b : r.removed) kept[b] = false;
+    for (uint32_t b = 0; b < kDevBlocks; ++b)
+      ASSERT_EQ(Host().Ranges().Committed(RANGE_PROGRAM, b), kept[b]) << "block " << b;
+    Released(s);
+  }
+}
+
+TEST_F(QmpV21, EachSocketSkipsItsBadBlocksInsideUsedPartitions) {
+  BadBlockMgr *s = Make({{0, 9, 8}, {10, 19, 8}, {kUnused, 30, 2}});
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{3}, {}, {2, 3, 4}, {19}}), 0);
+  struct Row {
+    uint32_t logical;
+    std::vector<uint32_t> phys;
+  } rows[] = {
+      {2, {2, 2, 5, 2}},      {3, {4, 3, 6, 3}},      {7, {8, 7, 10, 7}},     {9, {10, 9, 12, 9}},
+      {10, {10, 10, 10, 10}}, {18, {18, 18, 18, 18}}, {19, {19, 19, 19, 20}}, {20, kNone},
+  };
+  for (const Row &r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
+  EXPECT_TRUE(EventLogHas("Not enough blocks in partition 0 on DUT2 \n"));
+  const auto f = Host().FailuresGet();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].eOp, AlgorithmTypes::READ);
+  EXPECT_EQ(f[0].ucMask, 1u << 2);
+  EXPECT_EQ(f[0].dwAddress, 0u);
+  EXPECT_EQ(f[0].wData, 1u);
+  uint32_t phys[4];
+  EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDevBlocks, phys); }), 40u);
+}
+
+TEST_F(QmpV21, AnOffsetPutsTheDataFromTheStartBlockUp) {
+  // Offset 2: logical 12..16 hold partition data and land from block 10 up.
+  BadBlockMgr *s = Make({{10, 19, 5}}, 2 * kBlockWords);
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{}, {11}, {}, {9}}), 0);
+  EXPECT_EQ(Translate(*s, 10), (std::vector<uint32_t>{8, 8, 8, 8}));
+  EXPECT_EQ(Translate(*s, 11), (std::vector<uint32_t>{9, 9, 9, 9})) << "a bad block below the start is not skipped";
+  EXPECT_EQ(Translate(*s, 12), (std::vector<uint32_t>{10, 10, 10, 10}));
+  EXPECT_EQ(Translate(*s, 13), (std::vector<uint32_t>{11, 12, 11, 11}));
+  EXPECT_EQ(Translate(*s, 16), (std::vector<uint32_t>{14, 15, 14, 14}));
+}
+
+TEST_F(QmpV21, AFrameworkRefusalKeepsThePreviousMaps) {
+  BadBlockMgr *s = Make({{0, 20, 10}});
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{}, {5}, {}, {}}), 0);
+  Host().FailureAnswerSet(0);
+  EXPECT_NE(PowerUp(*s, {{0}, {}, {}, {}}), 0);
+  EXPECT_EQ(Translate(*s, 5), (std::vector<uint32_t>{5, 6, 5, 5}));
+}
+
+TEST_F(QmpV21, MarkTable) {
+  struct Row {
+    const char *what;
+    uint8_t bits;
+    uint32_t mainWords;
+    int position;  // -1 = not given
+    std::vector<std::pair<uint32_t, uint16_t>> codes;
+  } rows[] = {
+      {"8-bit large page", 8, 2048, -1, {{0, 3}}},
+      {"8-bit large page, position 5", 8, 2048, 5, {{0, 3}, {5, 3}}},
+      {"8-bit 512-byte page", 8, 512, -1, {{5, 3}}},
+      {"8-bit 512-byte page, position 0", 8, 512, 0, {{0, 3}, {5, 3}}},
+      {"8-bit last position", 8, 2048, 62, {{0, 3}, {62, 3}}},
+      {"16-bit position 11", 16, 1024, 11, {{0, 1}, {5, 1}}},
+      {"16-bit 512-word page keeps position 0", 16, 512, -1, {{0, 1}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    Host().ParamRemove("BB Mark position");
+    if (r.position >= 0) Host().ParamSet("BB Mark position", static_cast<uint32_t>(r.position));
+    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(nullptr);
+    p.dev_word_bits = r.bits;
+    p.page_size = r.mainWords;
+    BadBlockMgr *s = Make({{0, 9, 8}}, 0, kId, p);
+    ASSERT_NE(s, nullptr) << LastText();
+    EXPECT_EQ(Marks(*s), Codes(r.codes));
+    Released(s);
+  }
+  // A second initialisation keeps the first table.
+  Host().ParamSet("BB Mark position", 5);
+  BadBlockMgr *s = Make({{0, 9, 8}});
+  ASSERT_NE(s, nullptr) << LastText();
+  Host().ParamSet("BB Mark position", 9);
+  ASSERT_TRUE(Host().Run([&] { s->Initialize(); })) << LastText();
+  EXPECT_EQ(Marks(*s), Codes({{0, 3}, {5, 3}}));
+}
+
+TEST_F(QmpV21, Refusals) {
+  struct Row {
+    const char *what;
+    std::vector<Part> parts;
+    uint32_t offset;
+    std::string drop;
+    uint8_t bits;
+    int position;
+    std::string text;
+  } rows[] = {
+      {"no partitions", {}, 0, "QMP Data Offset", 8, -1, "Image Error: Number of Partitions set to 0."},
+      {"no count", {{0, 9, 8}}, 0, "QMP Max Partitions", 8, -1, "Missing parameter: QMP Max Partitions"},
+      {"no offset", {{0, 9, 8}}, 0, "QMP Data Offset", 8, -1, "Missing parameter: QMP Data Offset"},
+      {"no length",
+       {{0, 9, 8}, {10, 19, 8}},
+       0,
+       "QMP Partition 1 Length",
+       8,
+       -1,
+       "Missing parameter: QMP Partition 1 Length"},
+      {"offset of 1.5 blocks",
+       {{0, 9, 8}},
+       kBlockWords + kBlockWords / 2,
+       "",
+       8,
+       -1,
+       "This algorithm only supports data beginning at a block offset."},
+      {"end past the device", {{0, 4097, 8}}, 0, "", 8, -1, "Partition End Address exceeds device size."},
+      {"width", {{0, 9, 8}}, 0, "", 32, -1, "device data width specified niether 16 nor 8!?"},
+      {"8-bit position on the end code", {{0, 9, 8}}, 0, "", 8, 63, "Invalid setting for \"BB Mark position\""},
+      {"16-bit position on the end code", {{0, 9, 8}}, 0, "", 16, 126, "Invalid setting for \"BB Mark position\""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    Host().ParamRemove("BB Mark position");
+    if (r.position >= 0) Host().ParamSet("BB Mark position", static_cast<uint32_t>(r.position));
+    PartitionsSet(r.parts, r.offset);
+    if (!r.drop.empty()) Host().ParamRemove(r.drop);
+    m_params = SchemeParams(&Host());
+    m_params.dev_word_bits = r.bits;
+    Host().ParamSet("Bad block handling type", kId);
+    BadBlockMgr *s = nullptr;
+    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
+    Keep(s);
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
+    EXPECT_EQ(LastText(), r.text);
+    Released(s);
+  }
+}
+
+TEST_F(QmpV21, AnEndOnTheDeviceSizeFailsTheMapping) {
+  BadBlockMgr *s = Make({{4000, 4096, 8}});
+  ASSERT_NE(s, nullptr) << LastText();
+  EXPECT_EQ(RunCode([&] {
+              Report(*s, {{}, {}, {}, {}});
+              s->BadBlocksReadNotify();
+            }),
+            32u);
+  EXPECT_EQ(LastText(), "assert failed: endPart<m_dev_blocks");
+}
+
+TEST(QmpV21WholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
+  using testjob::StdNandJob;
+  std::vector<uint8_t> image = NumberedImage(8);
+  StdNandJob job(sim::SimWorldConfig()
+                     .Param("Bad block handling type", kId)
+                     .Param("QMP Max Partitions", 2)
+                     .Param("QMP Data Offset", 0)
+                     .Param("QMP Partition 0 Start", 0)
+                     .Param("QMP Partition 0 End", 3)
+                     .Param("QMP Partition 0 Length", 2)
+                     .Param("QMP Partition 1 Start", 4)
+                     .Param("QMP Partition 1 End", 7)
+                     .Param("QMP Partition 1 Length", 2)
+                     .FactoryBad(1, {1})
+                     .FactoryBad(2, {4})
+                     .Image(image));
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    std::vector<uint32_t> where = {0, 1, 4, 5};
+    if (s == 1) where = {0, 2, 4, 5};
+    if (s == 2) where = {0, 1, 5, 6};
+    const uint32_t imageBlock[4] = {0, 1, 4, 5};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(job.Dev(s).PageGet(where[i], 3)[0], imageBlock[i] + 1) << "image block " << imageBlock[i];
+    for (uint32_t tail : {2u, 3u, 6u, 7u}) {
+      if ((s == 1 && tail == 2) || (s == 2 && tail == 6)) continue;
+      EXPECT_EQ(job.Dev(s).ProgramCountGet(tail, 0), 0u) << "block " << tail << " holds no partition data";
+    }
+  }
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// "Skip with Partition style" (0x42): partitions in pages cut the program
+// range, per-socket skip maps inside each partition, the special mark
+// table, the refusals, and a whole job.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bbm/partition_skip/BBMgr_SkipMPF.h"
+#include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/SchemeJob.h"
+
+namespace {
+
+constexpr uint32_t kId = 0x42;
+constexpr uint32_t P = kPagesPerBlk;
+
+struct Pages {
+  uint32_t start, end, length;  // pages
+};
+
+class SkipPartition : public SchemeJob {
+ protected:
+  void PartitionsSet(const std::vector<Pages> &parts) {
+    Host().ParamSet("SMP Partition Number", static_cast<uint32_t>(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
+      Host().ParamSet(n + "Start", parts[i].start);
+      Host().ParamSet(n + "End", parts[i].end);
+      Host().ParamSet(n + "Length", parts[i].length);
+    }
+  }
+  BadBlockMgr *Make(const std::vector<Pages> &parts, BadBlockMgr::BB_SCHEME_PARAMS params) {
+    PartitionsSet(parts);
+    Host().Ranges().Clear(RANGE_PROGRAM);
+    Host().Ranges().SelectRange(RANGE_PROGRAM, 0, kDevBlocks, true);
+    Host().Ranges().Commit();
+    Host().RecordsClear();
+    return Build(kId, params);
+  }
+  BadBlockMgr *Make(const std::vector<Pages> &parts) { return Make(parts, SchemeParams(&Host())); }
+  // Blocks removed from the program range, in call order.
+  std::vector<uint32_t> Removed() {
+    std::vector<uint32_t> out;
+    for (const std::string &c : Host().Calls()) {
+      unsigned kind = 0, unit = 0, on = 0;
+      if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
+          on == 0)
+        out.push_back(unit);
+    }
+    return out;
+  }
+  void MarkParamsRemove() {
+    for (const char *n : {"Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"})
+      Host().ParamRemove(n);
+  }
+  std::vector<uint16_t> Marks(BadBlockMgr &s) {
+    EXPECT_TRUE(s.HasSpecialBBmark());
+    const uint16_t *t = s.GetSpecialBBmark();
+    if (!t) return {};
+    return std::vector<uint16_t>(t, t + BBMgr_SkipMPF::MARK_CODES);
+  }
+};
+
+std::vector<uint32_t> Blocks(uint32_t first,
+                             uint32_t last) {  // ascending, or descending when first > last
+  std::vector<uint32_t> v;
+  if (first <= last)
+    for (uint32_t b = first; b <= last; ++b) v.push_back(b);
+  else
+    for (uint32_t b = first + 1; b-- > last;) v.push_back(b);
+  return v;
+}
+std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(SkipPartition, RegistersAndReturnsItsHostMemory) {
+  BadBlockMgr *s = Make({{0, 64 * P - 1, 64 * P}});
+  ASSERT_NE(s, nullptr) << LastText();
+  EXPECT_TRUE(EventLogHas("Bad blocking scheme = Skip with Partition style"));
+  EXPECT_EQ(s->NumBlocksProgGet(), kDevBlocks);
+  EXPECT_EQ(s->NumBlocksReadGet(), kDevBlocks);
+  EXPECT_EQ(s->GetBadBlockMarkOffset(), 0u);
+  EXPECT_GT(Host().MemLiveCount(), 0u);
+  // A second initialisation keeps the maps and the mark table.
+  const size_t live = Host().MemLiveCount();
+  ASSERT_TRUE(Host().Run([&] { s->Initialize(); })) << LastText();
+  EXPECT_EQ(Host().MemLiveCount(), live);
+  EXPECT_EQ(Released(s), "BBMgr_SkipMPF: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(Host().MemLiveCount(), 0u);
+  EXPECT_EQ(Host().MemBadFreeCount(), 0u);
+}
+
+TEST_F(SkipPartition, PartitionsCutTheProgramRangeInOrder) {
+  struct Row {
+    const char *what;
+    std::vector<Pages> parts;
+    std::vector<uint32_t> removed;
+  } rows[] = {
+      {"3 data blocks of 64", {{0, 4095, 130}}, Cat(Blocks(63, 3), Blocks(64, 4095))},
+      {"two full partitions with a gap",
+       {{0, 64 * P - 1, 64 * P}, {128 * P, 192 * P - 1, 64 * P}},
+       Cat(Blocks(64, 127), Blocks(192, 4095))},
+      {"length of exactly the partition", {{0, 10 * P - 1, 10 * P}}, Blocks(10, 4095)},
+      {"pages inside the blocks", {{5 * P + 3, 8 * P + 1, 1}}, Cat(Blocks(8, 6), Cat(Blocks(0, 4), Blocks(9, 4095)))},
+      {"no partition", {}, Blocks(0, 4095)},
+      {"length beyond the partition removes no tail", {{0, 2 * P - 1, 5 * P}}, Blocks(2, 4095)},
+      {"to the device end", {{4000 * P, 4096 * P - 1, P}}, Cat(Blocks(4095, 4001), Blocks(0, 3999))},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    BadBlockMgr *s = Make(r.parts);
+    ASSERT_NE(s, nullptr) << LastText();
+    EXPECT_EQ(Removed(), r.removed);
+    std::vector<bool> kept(kDevBlocks, true);
+    for (uint32_t b : r.removed) kept[b] = false;
+    for (uint32_t b = 0; b < kDevBlocks; ++b)
+      ASSERT_EQ(Host().Ranges().Committed(RANGE_PROGRAM, b), kept[b]) << "block " << b;
+    Released(s);
+  }
+}
+
+TEST_F(SkipPartition, EachSocketSkipsItsBadBlocksInsideThePartition) {
+  // Blocks 10..29 with 15 data blocks, 40..49 with 10.
+  BadBlockMgr *s = Make({{10 * P, 30 * P - 1, 15 * P}, {40 * P, 50 * P - 1, 10 * P}});
+  ASSERT_NE(s, nullptr) << LastText();
+  const std::vector<std::vector<uint32_t>> bad = {
+      {},               // socket 0: 1:1
+      {10},             // at the start: the whole partition shifts
+      {3, 15, 16, 17},  // one below the partition, a run in the middle
+      {29, 41},         // at the end of one, inside the other (too few blocks there)
+  };
+  ASSERT_EQ(PowerUp(*s, bad), 0);
+  struct Row {
+    uint32_t logical;
+    std::vector<uint32_t> phys;
+  } rows[] = {
+      {10, {10, 11, 10, 10}}, {14, {14, 15, 14, 14}}, {15, {15, 16, 18, 15}}, {16, {16, 17, 19, 16}},
+      {24, {24, 25, 27, 24}}, {28, {28, 29, 31, 28}}, {29, {29, 30, 32, 30}}, {40, {40, 40, 40, 40}},
+      {41, {41, 41, 41, 42}}, {49, {49, 49, 49, 50}},
+  };
+  for (const Row &r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
+  // Outside every partition nothing is mapped.
+  EXPECT_EQ(Translate(*s, 35), std::vector<uint32_t>(4, 0xFFFFFFFFu));
+  EXPECT_TRUE(EventLogHas("Not enough blocks in partition 1 on DUT1 \n"));
+  EXPECT_FALSE(EventLogHas("Not enough blocks in partition 0 on DUT1 \n"));
+  const auto f = Host().FailuresGet();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].eOp, AlgorithmTypes::READ);
+  EXPECT_EQ(f[0].ucMask, 1u << 3);
+  EXPECT_EQ(f[0].dwAddress, 0u);
+  EXPECT_EQ(f[0].wData, 1u);
+  // Past the map: error 40.
+  uint32_t phys[4];
+  EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDevBlocks, phys); }), 40u);
+}
+
+TEST_F(SkipPartition, AFrameworkRefusalKeepsThePreviousMaps) {
+  BadBlockMgr *s = Make({{0, 20 * P - 1, 10 * P}});
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{}, {5}, {}, {}}), 0);
+  Host().FailureAnswerSet(0);
+  EXPECT_NE(PowerUp(*s, {{0}, {}, {}, {}}), 0);
+  EXPECT_TRUE(EventLogHas("Block 0 is bad on Skt4"));
+  EXPECT_EQ(Translate(*s, 5), (std::vector<uint32_t>{5, 6, 5, 5}));
+}
+
+TEST_F(SkipPartition, MarkTable) {
+  struct Row {
+    const char *what;
+    uint8_t bits;
+    uint32_t mainWords;
+    int valid, offset, masks;  // -1 = not given
+    std::vector<std::pair<uint32_t, uint16_t>> codes;
+  } rows[] = {
+      {"8-bit large page", 8, 2048, -1, -1, -1, {{0, 3}}},
+      {"8-bit 512-byte page", 8, 512, -1, -1, -1, {{0, 3}, {5, 3}}},
+      {"8-bit 512-byte page, offset 7", 8, 512, 1, 7, -1, {{0, 3}, {5, 3}, {7, 3}}},
+      {"8-bit masks ignored", 8, 2048, 1, 7, 2, {{0, 3}, {7, 3}}},
+      {"offset without valid", 8, 2048, 0, 7, -1, {{0, 3}}},
+      {"16-bit large page", 16, 1024, -1, -1, -1, {{0, 1}}},
+      {"16-bit 256-word page", 16, 256, -1, -1, -1, {{0, 1}, {5, 1}}},
+      {"16-bit high byte", 16, 1024, 1, 3, 2, {{0, 5}, {3, 5}}},
+      {"16-bit low byte, small page", 16, 256, 1, 9, 1, {{0, 3}, {5, 3}, {9, 3}}},
+      {"16-bit masks ignored while not valid", 16, 1024, 0, 3, 2, {{0, 1}}},
+      {"16-bit other masks keep the word", 16, 1024, 1, 62, 7, {{0, 1}, {62, 1}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    MarkParamsRemove();
+    if (r.valid >= 0) Host().ParamSet("Special BB Mark Valid", static_cast<uint32_t>(r.valid));
+    if (r.offset >= 0) Host().ParamSet("Bad Block Marker Offset", static_cast<uint32_t>(r.offset));
+    if (r.masks >= 0) Host().ParamSet("Bad Block Mark Masks", static_cast<uint32_t>(r.masks));
+    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
+    p.dev_word_bits = r.bits;
+    p.page_size = r.mainWords;
+    BadBlockMgr *s = Make({}, p);
+    ASSERT_NE(s, nullptr) << LastText();
+    std::vector<uint16_t> expect(BBMgr_SkipMPF::MARK_CODES, 0);
+    expect[63] = 15;
+    for (auto &c : r.codes) expect[c.first] = c.second;
+    EXPECT_EQ(Marks(*s), expect);
+    Released(s);
+  }
+}
+
+TEST_F(SkipPartition, Refusals) {
+  struct Row {
+    const char *what;
+    std::vector<Pages> parts;
+    std::string drop;  // parameter taken away
+    uint8_t bits;
+    int offset;
+    uint32_t code;
+    std::string text;
+  } rows[] = {
+      {"no count", {}, "SMP Partition Number", 8, -1, 553, "Missing parameter: SMP Partition Number"},
+      {"no length",
+       {{0, P - 1, P}, {P, 2 * P - 1, P}},
+       "SMP Partition 2 Length",
+       8,
+       -1,
+       553,
+       "Missing parameter: SMP Partition 2 Length"},
+      {"end past the device", {{0, 4097 * P, P}}, "", 8, -1, 553, "Partition End Address exceeds device size."},
+      {"width", {}, "", 32, -1, 553, "device data width specified niether 16 nor 8!?"},
+      {"offset on the end code", {}, "", 8, 63, 553, "Invalid setting for \"BB Marker Offset\""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    MarkParamsRemove();
+    PartitionsSet(r.parts);
+    if (!r.drop.empty()) Host().ParamRemove(r.drop);
+    if (r.offset >= 0) {
+      Host().ParamSet("Special BB Mark Valid", 1);
+      Host().ParamSet("Bad Block Marker Offset", static_cast<uint32_t>(r.offset));
+    }
+    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
+    p.dev_word_bits = r.bits;
+    m_params = p;
+    Host().ParamSet("Bad block handling type", kId);
+    BadBlockMgr *s = nullptr;
+    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
+    Keep(s);
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), r.code);
+    EXPECT_EQ(LastText(), r.text);
+    Released(s);
+  }
+  // More than the tables hold.
+  MarkParamsRemove();
+  PartitionsSet(std::vector<Pages>(29, Pages{0, P - 1, P}));
+  Host().ParamSet("Bad block handling type", kId);
+  m_params = SchemeParams(&Host());
+  BadBlockMgr *s = nullptr;
+  ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
+  Keep(s);
+  EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
+  EXPECT_EQ(LastText(), "SMP Partition Number 29 exceeds 28.");
+}
+
+TEST_F(SkipPartition, AnEndOnTheLastBlockPlusOneFailsTheMapping) {
+  // Block 4096 passes the size check but is not a block of the device.
+  BadBlockMgr *s = Make({{4000 * P, 4096 * P, P}});
+  ASSERT_NE(s, nullptr) << LastText();
+  int result = 0;
+  EXPECT_EQ(RunCode([&] {
+              Report(*s, {{}, {}, {}, {}});
+              result = s->BadBlocksReadNotify();
+            }),
+            32u);
+  EXPECT_EQ(LastText(), "assert failed: endPart<m_dev_blocks");
+}
+
+TEST(SkipPartitionWholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
+  using testjob::StdNandJob;
+  const uint32_t kImageBlocks = 8;
+  std::vector<uint8_t> image = NumberedImage(kImageBlocks);
+  // Blocks 0..3 with 2 data blocks, 4..7 with 2.
+  StdNandJob job(sim::SimWorldConfig()
+                     .Param("Bad block handling type", kId)
+                     .Param("SMP Partition Number", 2)
+                     .Param("SMP Partition 1 Start", 0)
+                     .Param("SMP Partition 1 End", 4 * P - 1)
+                     .Param("SMP Partition 1 Length", 2 * P)
+                     .Param("SMP Partition 2 Start", 4 * P)
+                     .Param("SMP Partition 2 End", 8 * P - 1)
+                     .Param("SMP Partition 2 Length", 2 * P - 5)
+                     .FactoryBad(1, {1})
+                     .FactoryBad(2, {4})
+                     .Image(image));
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    // image block -> physical block on this socket
+    std::vector<uint32_t> where = {0, 1, 4, 5};
+    if (s == 1) where = {0, 2, 4, 5};
+    if (s == 2) where = {0, 1, 5, 6};
+    const uint32_t imageBlock[4] = {0, 1, 4, 5};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(job.Dev(s).PageGet(where[i], 3)[0], imageBlock[i] + 1) << "image block " << imageBlock[i];
+    for (uint32_t tail : {2u, 3u, 6u, 7u}) {
+      if ((s == 1 && tail == 2) || (s == 2 && tail == 6)) continue;
+      EXPECT_EQ(job.Dev(s).ProgramCountGet(tail, 0), 0u) << "block " << tail << " is a partition's tail";
+    }
+  }
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+}  // namespace
