@@ -279,4 +279,97 @@ TEST_F(MtkFileTrans, FileSystemBudget) {
   }
 }
 
+TEST_F(MtkFileTrans, LayoutErrors) {
+  struct Case {
+    const char* what;
+    uint32_t part, field, value;  // field 0 Start, 1 Size, 2 CodeFlag, 3 MFlag
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missing", 6, 3, 0, "Missing parameter: MTK Partition 7 MFlag"},
+      {"start beyond the device", 1, 0, kDev + 1, "Partition Address exceeds device size."},
+      {"regions beyond the device", 3, 1, 1024, "Partition Address exceeds device size."},
+      {"more FS blocks than the regions hold", 3, 3, 489, "FS blocks exceed the capacity of the FS regions."},
+  };
+  const char* const kinds[4] = {"Start", "Size", "CodeFlag", "MFlag"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PartitionsSet(Layout());
+    const std::string name = "MTK Partition " + std::to_string(c.part + 1) + " " + kinds[c.field];
+    if (std::string(c.what) == "missing")
+      Host().ParamRemove(name);
+    else
+      Host().ParamSet(name, c.value);
+    BadBlockMgr* s = Constructed(kMtkId, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
+    EXPECT_EQ(LastText(), c.text);
+    Released(s);
+  }
+}
+
+// Without a file-system area the whole device is one code area; nothing
+// of an earlier job's file system stays.
+TEST_F(MtkFileTrans, NoFileSystemArea) {
+  BadBlockMgr* s = Scheme();
+  ASSERT_NE(s, nullptr) << LastText();
+  struct Case {
+    const char* what;
+    Partition fs;  // partition 4
+    uint16_t partitionsMinusOne;
+  };
+  const Case cases[] = {
+      {"file-system partition not used", {kAllOnes, 512, 0, 20}, 2},
+      {"no partition with CodeFlag 0", {16, 512, 1, 0}, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Partition> p = Layout();
+    p[3] = c.fs;
+    if (c.fs.codeflag)
+      for (uint32_t n = 4; n < 16; ++n) p[n].codeflag = 1;
+    PartitionsSet(p);
+    ASSERT_TRUE(Host().Run([&] { s->Initialize(); })) << LastText();
+    ASSERT_EQ(PowerUp(*s, m_bad), 0);
+    EXPECT_EQ(Translate(*s, 16), std::vector<uint32_t>({16, 18, 18, 16}));
+    EXPECT_EQ(Translate(*s, 36), std::vector<uint32_t>({36, 38, 38, 37}));
+    EXPECT_EQ(Translate(*s, 500), std::vector<uint32_t>({500, 502, 503, 502}));
+    ImageWindow w(36, 1);
+    EXPECT_EQ(PageGet(*s, 36, 0, w.Info()).mode, BadBlockMgr::DATA_MODE_IMAGE);
+    ImageWindow t(8, 1);
+    const std::vector<uint8_t> page = Built(*s, 8, kPagesPerBlk - 1, 1, t);
+    ASSERT_EQ(page.size(), kPageBytes);
+    EXPECT_EQ(LoadLE16(&page[160]), c.partitionsMinusOne);
+    EXPECT_EQ(LoadLE32(&page[8]), 10u);
+    EXPECT_EQ(LoadLE32(&page[8 + 16 * 2]), c.fs.codeflag ? 18u : 0u);  // partition 4 as a code partition
+  }
+}
+
+// A table value no region of the socket holds, or one going back to an
+// earlier region, refuses the socket instead of placing two blocks on one.
+TEST_F(MtkFileTrans, TableThatDoesNotFitRefuses) {
+  struct Case {
+    const char* what;
+    uint32_t (*value)(uint32_t);
+  };
+  const Case cases[] = {
+      {"beyond the last region", [](uint32_t l) { return l < 19 ? l : 488u; }},
+      {"back to region 0", [](uint32_t l) { return l < 10 ? 244 + l : l; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host().RecordsClear();
+    TableImageSet(16 + 20 + 2, 20, c.value);
+    BadBlockMgr* s = Build(kMtkId, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    ASSERT_NE(s, nullptr) << LastText();
+    Host().FailureAnswerSet(0);
+    EXPECT_EQ(PowerUp(*s, {{}, {}, {}, {}}), 1);
+    for (int dut = 1; dut <= 4; ++dut)
+      EXPECT_TRUE(EventLogHas("FS block table does not fit the FS regions on DUT" + std::to_string(dut) + "\n"))
+          << dut;
+    Released(s);
+    Host().FailureAnswerSet(1);
+  }
+}
+
 }  // namespace
