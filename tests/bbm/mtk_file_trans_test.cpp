@@ -55,9 +55,11 @@ class MtkFileTrans : public SchemeJob {
     }
   }
   // The image up to the file-system block table and the table behind it.
-  void TableImageSet(uint32_t tableBlock, uint32_t count, uint32_t (*value)(uint32_t)) {
-    std::vector<uint8_t> img(static_cast<size_t>(tableBlock) * kBlockBytes + 4 * count, 0x3C);
-    for (uint32_t l = 0; l < count; ++l) StoreLE32(&img[static_cast<size_t>(tableBlock) * kBlockBytes + 4 * l], value(l));
+  void TableImageSet(uint32_t tableBlock, uint32_t count, uint32_t (*value)(uint32_t),
+                     uint32_t blockBytes = kBlockBytes) {
+    const size_t at = static_cast<size_t>(tableBlock) * blockBytes;
+    std::vector<uint8_t> img(at + 4 * count, 0x3C);
+    for (uint32_t l = 0; l < count; ++l) StoreLE32(&img[at + 4 * l], value(l));
     Host().ImageSet(img);
   }
   BadBlockMgr* Scheme(uint32_t badMax = kBadMax) {
@@ -370,6 +372,45 @@ TEST_F(MtkFileTrans, TableThatDoesNotFitRefuses) {
     Released(s);
     Host().FailureAnswerSet(1);
   }
+}
+
+// Pages of 512 main bytes: one sector, its code at spare byte 8 and the
+// checksum for control pages; code at 0 and the value at 12 for patterns.
+TEST_F(MtkFileTrans, OneSectorPages) {
+  constexpr uint32_t kSmallPage = 528;
+  TableImageSet(16 + 20 + 2, 20, TableValue, kPagesPerBlk * kSmallPage);
+  BadBlockMgr::BB_SCHEME_PARAMS params = SchemeParams(&Host(), kDev, kBadMax, kDev);
+  params.page_size = 512;
+  params.spare_sz = 16;
+  BadBlockMgr* s = Build(kMtkId, params);
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, m_bad), 0);
+  EXPECT_EQ(Translate(*s, 26), std::vector<uint32_t>({273, 273, 273, 273}));
+
+  ImageWindow w(0, 38, 0x5A, kPagesPerBlk, kSmallPage);
+  for (uint32_t i = 0; i < kSmallPage; ++i) w.Page(0, 0)[i] = static_cast<uint8_t>(i * 5);
+  PageAnswer a = PageGet(*s, 0, 0, w.Info());
+  ASSERT_TRUE(a.ran) << LastText();
+  ASSERT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
+  std::vector<uint8_t> expect(w.Page(0, 0), w.Page(0, 0) + kSmallPage);
+  for (int n = 0; n < 8; ++n)
+    for (uint32_t j = 1; j <= 6; ++j) StoreLE16(&expect[50 + 14 * n + 2 * (j - 1)], static_cast<uint16_t>(j + (j >= 2) * 2));
+  GetECCVal(expect.data(), &expect[512 + 8]);
+  uint32_t sum = 0;
+  for (int j = 0; j < 7; ++j) sum += expect[512 + 2 * j] | expect[512 + 2 * j + 1] << 8;
+  StoreLE16(&expect[526], static_cast<uint16_t>(sum));
+  EXPECT_EQ(std::vector<uint8_t>(a.data[1], a.data[1] + kSmallPage), expect);
+
+  for (uint32_t i = 0; i < kSmallPage; ++i) w.Page(37, 0)[i] = static_cast<uint8_t>(i * 3 + 1);
+  a = PageGet(*s, 37, 0, w.Info());
+  ASSERT_TRUE(a.ran) << LastText();
+  ASSERT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
+  expect.assign(w.Page(37, 0), w.Page(37, 0) + kSmallPage);
+  StoreLE32(&expect[64], 14);
+  StoreLE32(&expect[320], 14);
+  GetECCVal(expect.data(), &expect[512]);
+  StoreLE32(&expect[512 + 12], 14);
+  EXPECT_EQ(std::vector<uint8_t>(a.data[3], a.data[3] + kSmallPage), expect);
 }
 
 }  // namespace
