@@ -30,6 +30,7 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
+#include "bbm/mediatek/BBMgr_MTK.h"
 #include "bbm/partition_skip/BBMgr_SkipMPF.h"
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/rba/BBMgr_Monahans.h"
@@ -153,7 +154,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  32  0x6F "Samsung PocketMory Filesystem"
     BBMgrDatalight_v3::QueryBBScheme,  //  33  0x4C "Datalight FlashFX Pro 3.0"
     BBMgr_Marvell::QueryBBScheme,  //  34  0x69 "Marvell File System"
-    //  35  0x63 "MTK File Trans format"
+    BBMgr_MTK::QueryBBScheme,  //  35  0x63 "MTK File Trans format"
     //  36  0x7F "VOR No Map style"
     BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,  //  37  0x81 "NFC MPF"
     BBMgr_Skip_MX31::QueryBBScheme,  //  38  0x86 "Skip_MX31"
