@@ -29,6 +29,7 @@
 #include "bbm/skip/BBMgr_TOV_TKW3B.h"
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
+#include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_KD410_Broadcom.h"
@@ -159,7 +160,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  56  0xA0 "Multi-Partition w NFC an BBT"
     //  57  0x4D "Samsung GBBM2.2 For ZUA File"
     BBMgr_Skip_HCC_EFFS::QueryBBScheme,  //  58  0xA6 "Skip HCC EFFS"
-    //  59  0xAD "Generic MPF NFC_IMX_ECC & BBT"
+    BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,  //  59  0xAD "Generic MPF NFC_IMX_ECC & BBT"
     //  60  0xAE "Halvistor NAND"
     BBMgr_TOV_TKW3B::QueryBBScheme,  //  61  0x92 "TOV File System for TKW3B"
     SkipWithAtmelBBMLargepage::QueryBBScheme,  //  62  0xB5 "Skip with Atmel BBM Largepage"
