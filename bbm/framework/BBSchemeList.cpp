@@ -30,6 +30,7 @@
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+#include "bbm/page_bbt/BBMgr_VXQ_BBT.h"
 #include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
 #include "bbm/qmp/BBMgr_GenericMPF.h"
 #include "bbm/qmp/BBMgr_KD410_Broadcom.h"
@@ -192,7 +193,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  88  0xDE "Dunvaris RBA style"
     BBMgr_TessvikMPF_V2::QueryBBScheme,  //  89  0xDD "Tessvik Multiple Partition V2 style"
     //  90  0xE1 "Boot Rom"
-    //  91  0xE3 "Skip_VXQ_BBT"
+    BBMgr_VXQ_BBT::QueryBBScheme,  //  91  0xE3 "Skip_VXQ_BBT"
     //  92  0xE6 "Monahans with InternalECC"
     //  93  0xE9 "Monahans with InternalECC V2"
     //  94  0xB9 "MTK QPD/RW7/TJ3 Style V306"
