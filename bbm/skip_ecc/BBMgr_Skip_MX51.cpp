@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/framework/BootStructCopies.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/GeneratorTextBch.h"
 #include "bbm/framework/KvtBootStructure.h"
@@ -102,23 +103,16 @@ BBMgr_Skip_MX51::~BBMgr_Skip_MX51() {
 
 uint32_t BBMgr_Skip_MX51::CopyBytesGet() const { return kStructPages * m_page_bytes; }
 
-uint8_t* BBMgr_Skip_MX51::CopyGet(int socket) {
-  return m_work ? m_work + static_cast<size_t>(CopyBytesGet()) * (socket + 1) : nullptr;
-}
+uint8_t* BBMgr_Skip_MX51::CopyGet(int socket) { return bootcopies::CopyGet(m_work, CopyBytesGet(), socket); }
 
-void BBMgr_Skip_MX51::CopiesReset() {
-  if (!m_work) return;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) std::memcpy(CopyGet(s), m_work, CopyBytesGet());
-}
+void BBMgr_Skip_MX51::CopiesReset() { bootcopies::CopiesReset(m_work, CopyBytesGet()); }
 
 uint32_t BBMgr_Skip_MX51::GetWordOutOfWorkspace(uint32_t offset) { return LoadLE32(m_work + offset); }
 
 void BBMgr_Skip_MX51::PutWordIntoWorkspace(uint32_t offset, uint32_t value) { StoreLE32(m_work + offset, value); }
 
 bool BBMgr_Skip_MX51::CompareWordOutOfWorkspace(uint32_t offset, uint32_t value) {
-  for (uint32_t i = 0; i < 4; ++i)
-    if (m_work[offset + i] != static_cast<uint8_t>(value >> (8 * i))) return false;
-  return true;
+  return bootcopies::WordMatches(m_work + offset, value);
 }
 
 void BBMgr_Skip_MX51::Initialize() {
