@@ -17,18 +17,6 @@ uint32_t FpgaMemory::RegionBytes(Region r) {
   return 0;
 }
 
-std::vector<uint8_t>& FpgaMemory::Bytes(Region r) {
-  std::vector<uint8_t>& v = r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
-  if (v.empty()) v.assign(RegionBytes(r), 0);
-  return v;
-}
-
-const std::vector<uint8_t>* FpgaMemory::BytesIf(Region r) const {
-  const std::vector<uint8_t>& v =
-      r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
-  return v.empty() ? nullptr : &v;
-}
-
 uint8_t FpgaMemory::Faulted(Region r, uint32_t offset, uint8_t v) const {
   for (const Stuck& s : m_vStuck)
     if (s.eRegion == r && s.dwOffset == offset) v = static_cast<uint8_t>((v & ~s.ucMask) | (s.ucValue & s.ucMask));
@@ -37,44 +25,27 @@ uint8_t FpgaMemory::Faulted(Region r, uint32_t offset, uint8_t v) const {
 
 uint8_t FpgaMemory::ByteGet(Region r, uint32_t offset) const {
   uint8_t v;
-  if (r == Region::kSlots || r == Region::kRecords) {
+  if (!IsBuffer(r)) {
     offset %= RegionBytes(r);
     const uint32_t w = r == Region::kSlots ? m_adwSlots[offset / 4] : m_adwRecords[offset / 4];
     v = static_cast<uint8_t>(w >> (8 * (3 - offset % 4)));
   } else {
     offset %= RegionBytes(r);
-    const std::vector<uint8_t>* b = BytesIf(r);
-    v = b ? (*b)[offset] : 0;
+    const std::vector<uint8_t>& b = BufferOf(r);
+    v = b.empty() ? 0 : b[offset];
   }
   return m_vStuck.empty() ? v : Faulted(r, offset, v);
 }
 
-uint32_t FpgaMemory::Read(Region r, uint32_t offset, bus::Width width) const {
-  const uint32_t n = static_cast<uint32_t>(width);
-  if (!m_vStuck.empty() || r == Region::kSlots || r == Region::kRecords) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < n; ++i) v = v << 8 | ByteGet(r, offset + i);
-    return v;
-  }
-  const std::vector<uint8_t>* b = BytesIf(r);
-  if (!b) return 0;
-  const uint8_t* p = b->data() + offset;
-  return width == bus::Width::W16 ? LoadBE16(p) : width == bus::Width::W32 ? LoadBE32(p) : *p;
+uint32_t FpgaMemory::ByteWiseRead(Region r, uint32_t offset, bus::Width width) const {
+  uint32_t v = 0;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(width); ++i) v = v << 8 | ByteGet(r, offset + i);
+  return v;
 }
 
-void FpgaMemory::Write(Region r, uint32_t offset, bus::Width width, uint32_t value) {
-  if (r == Region::kRecords) return;  // the engine's alone
-  if (r == Region::kSlots) {
-    m_adwSlots[(offset / 4) % kSlotWords] = value;
-    return;
-  }
-  uint8_t* p = Bytes(r).data() + offset;
-  if (width == bus::Width::W16)
-    StoreBE16(p, static_cast<uint16_t>(value));
-  else if (width == bus::Width::W32)
-    StoreBE32(p, value);
-  else
-    *p = static_cast<uint8_t>(value);
+void FpgaMemory::WordWrite(Region r, uint32_t offset, uint32_t value) {
+  if (r == Region::kSlots) m_adwSlots[(offset / 4) % kSlotWords] = value;
+  // The records are the engine's alone.
 }
 
 void FpgaMemory::SuperBoostWrite(uint32_t offset, const uint8_t* data, uint32_t n) {

@@ -36,7 +36,7 @@ NandFpga::NandFpga(const FpgaBuild& build)
   LayoutUpdate();
 }
 
-void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
+__attribute__((cold)) void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
   char text[112];
   std::snprintf(text, sizeof text, "FPGA: %s: %d-bit access at 0x%08X", what, static_cast<int>(width) * 8, addr);
   throw bus::BusFault(text, addr);
@@ -151,8 +151,7 @@ void NandFpga::RegisterSet(uint32_t id, uint32_t value) {
   RegisterWrite(id, value);
 }
 
-void NandFpga::Advance() {
-  if (m_seq.DueNs() == PageSequencer::kIdle && m_stream.DueNs() == ImageStream::kIdle) return;
+void NandFpga::AdvanceDue() {
   const uint64_t now = vclock::NowNs();
   for (;;) {
     const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
@@ -220,8 +219,9 @@ void NandFpga::FaultsSet(const FpgaFaults& faults) {
 }
 
 // What an access reaches; a fault for anything the FPGA does not decode or
-// a width the target does not take.
-NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
+// a width the target does not take. Inlined into the accesses, so that the
+// target stays in registers.
+inline __attribute__((always_inline)) NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
   if (addr - simmap::kStreamAreaBase < simmap::kStreamAreaSize) {
     if (ImageStream::IsRegister(addr)) {
@@ -270,7 +270,7 @@ NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) c
   Fault("no register", addr, width);
 }
 
-NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
+inline __attribute__((always_inline)) NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
   const int i = AreaAt(addr);
   if (i < 0) Fault("no memory", addr, width);
@@ -283,7 +283,57 @@ NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool wr
   return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
 }
 
+// The accesses a job makes by the million go straight to their target: the
+// gang port and compare register (every byte on the standard path), the
+// buffer memories (every page word on the sequencer path) and the
+// sequencer's control register (its busy polls). The rest is decoded out
+// of line, where the faults are raised.
 uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
+  if (width == bus::Width::W16 && addr == simmap::kGangDataPort) {
+    Advance();
+    return Stuck(addr, GangRead());
+  }
+  if (addr - simmap::kFpgaBase - kPageBuf0First < simmap::kFpgaWindowSize - kPageBuf0First) {
+    const Target t = MemoryDecode(addr, width, false);
+    Advance();
+    return Stuck(addr, m_memory.Read(t.eRegion, t.dwIndex, width));
+  }
+  if (width == bus::Width::W32 && addr == simmap::kFpgaBase + kEngineRegsFirst && m_bSequencer) {
+    Advance();
+    return Stuck(addr, m_seq.ControlGet());
+  }
+  return DecodedRead(addr, width);
+}
+
+void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
+  if (width == bus::Width::W16) {
+    if (addr == simmap::kGangDataPort) {
+      Advance();
+      GangWrite(static_cast<uint16_t>(value));
+      return;
+    }
+    if (addr == simmap::kGangCompareReg) {
+      Advance();
+      m_wCompare = static_cast<uint16_t>(value);
+      return;
+    }
+  }
+  if (addr - simmap::kFpgaBase - kPageBuf0First < simmap::kFpgaWindowSize - kPageBuf0First) {
+    const Target t = MemoryDecode(addr, width, true);
+    Advance();
+    m_memory.Write(t.eRegion, t.dwIndex, width, value);
+    return;
+  }
+  DecodedWrite(addr, width, value);
+}
+
+uint32_t NandFpga::StuckApply(uint32_t addr, uint32_t v) const {
+  for (const FpgaFaults::StuckBits& f : m_vRegStuck)
+    if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
+  return v;
+}
+
+uint32_t NandFpga::DecodedRead(uint32_t addr, bus::Width width) {
   Target t = Decode(addr, width, false);
   Advance();
   uint32_t v = 0;
@@ -303,12 +353,10 @@ uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
       }
       break;
   }
-  for (const FpgaFaults::StuckBits& f : m_vRegStuck)
-    if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
-  return v;
+  return Stuck(addr, v);
 }
 
-void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
+void NandFpga::DecodedWrite(uint32_t addr, bus::Width width, uint32_t value) {
   Target t = Decode(addr, width, true);
   Advance();
   switch (t.eKind) {

@@ -66,6 +66,7 @@
 #include <vector>
 
 #include "platform/bus.h"
+#include "platform/clock.h"
 #include "sim/fpga/FpgaBuild.h"
 #include "sim/fpga/FpgaFaults.h"
 #include "sim/fpga/FpgaMemory.h"
@@ -129,7 +130,10 @@ class NandFpga : public bus::BusInterface {
   ImageStream& Stream() { return m_stream; }
   FpgaMemory& Memory() { return m_memory; }
   // Brings the engine and the stream up to the virtual clock.
-  void Advance();
+  void Advance() {
+    const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
+    if ((e < st ? e : st) <= vclock::NowNs()) AdvanceDue();
+  }
 
   void FaultsSet(const FpgaFaults& faults);
   const FpgaFaults& FaultsGet() const { return m_faults; }
@@ -151,6 +155,12 @@ class NandFpga : public bus::BusInterface {
     uint32_t dwBytes;
     FpgaMemory::Region eRegion;
   };
+  void AdvanceDue();
+  uint32_t DecodedRead(uint32_t addr, bus::Width width);
+  void DecodedWrite(uint32_t addr, bus::Width width, uint32_t value);
+  // What a read answers with the injected stuck bits of its address.
+  uint32_t Stuck(uint32_t addr, uint32_t v) const { return m_vRegStuck.empty() ? v : StuckApply(addr, v); }
+  uint32_t StuckApply(uint32_t addr, uint32_t v) const;
   Target Decode(uint32_t addr, bus::Width width, bool write) const;
   Target MemoryDecode(uint32_t addr, bus::Width width, bool write) const;
   [[noreturn]] static void Fault(const char* what, uint32_t addr, bus::Width width);

@@ -19,7 +19,6 @@ constexpr uint32_t kOffExtPin = 0xA8;
 constexpr uint32_t kOffBusyWait = 0xAC;
 constexpr uint32_t kOffSbOffset = 0xB0;
 
-constexpr uint32_t kCtrlBusy = 0x1;
 constexpr uint32_t kCtrlStatus = 0xFF;
 constexpr uint32_t kCtrlProgram = 0x100;
 constexpr uint32_t kCtrlCompare1 = 0x200;
@@ -51,7 +50,7 @@ bool PageSequencer::IsReadOnly(uint32_t offset) { return offset == kOffCompare |
 
 uint32_t PageSequencer::Read(uint32_t offset) const {
   switch (offset) {
-    case kOffCtrl: return m_dwCtrl | m_dwFlags | (BusyGet() ? kCtrlBusy : 0);
+    case kOffCtrl: return ControlGet();
     case kOffParam: return m_dwParam;
     case kOffXfer: return m_dwXfer;
     case kOffCompare: return m_dwCompare;

@@ -85,11 +85,14 @@ class PageSequencer {
   static constexpr uint64_t kReadyTimeoutNs = 5000000;
   static constexpr uint64_t kPollIntervalNs = 1000;
   static constexpr uint64_t kIdle = UINT64_MAX;
+  static constexpr uint32_t kCtrlBusy = 0x1;
 
   PageSequencer(NandFpga& fpga, FpgaMemory& memory);
 
   // The engine registers by window offset (0x80-0xB0).
   uint32_t Read(uint32_t offset) const;
+  // The control register (0x80), which the processor polls while a page runs.
+  uint32_t ControlGet() const { return m_dwCtrl | m_dwFlags | (BusyGet() ? kCtrlBusy : 0); }
   void Write(uint32_t offset, uint32_t value);
   static bool IsReadOnly(uint32_t offset);
 
