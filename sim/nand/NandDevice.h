@@ -85,6 +85,11 @@ class NandDevice {
  public:
   // What a read cycle answers while the device does not drive the bus.
   static constexpr uint8_t kUndrivenBus = 0x00;
+  // Status bits.
+  static constexpr uint8_t kStatusWriteProtectOff = 0x80;
+  static constexpr uint8_t kStatusReady = 0x40;
+  static constexpr uint8_t kStatusArrayReady = 0x20;
+  static constexpr uint8_t kStatusFail = 0x01;
 
   explicit NandDevice(const NandConfig& config = NandConfig());
   NandDevice(const NandDevice&) = delete;
@@ -98,8 +103,34 @@ class NandDevice {
   // Pins and bus cycles. `engine` says the FPGA's engine drives the cycle.
   void CeLevelSet(bool high);
   bool CeHighGet() const { return m_bCeHigh; }
-  void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false);
-  uint8_t ReadCycle(bool engine = false);
+  // Data bytes into and out of the page register and status polls are the
+  // bulk of every job. Untraced, on a powered and selected device whose bus
+  // the caller owns, with no operation pending, they take the short roads
+  // here, which do exactly what the full cycle does for them.
+  void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
+    if (!cle && !ale && m_ePhase == Phase::kDataIn && !m_bBusyPending && m_dwColumn < NandGeometry::kPageBytes &&
+        PlainCycle(engine)) {
+      ++m_qwCycles;
+      m_bCycleAccepted = true;
+      m_aucRegister[m_dwColumn++] = data;
+      ++m_dwDataInCount;
+      return;
+    }
+    FullWriteCycle(cle, ale, data, engine);
+  }
+  uint8_t ReadCycle(bool engine = false) {
+    if (m_eOutput == Output::kStatus && PlainCycle(engine)) {
+      ++m_qwCycles;
+      m_bCycleAccepted = true;
+      return StatusGet();
+    }
+    if (m_eOutput == Output::kData && !m_bBusyPending && m_dwColumn < NandGeometry::kPageBytes && PlainCycle(engine)) {
+      ++m_qwCycles;
+      m_bCycleAccepted = true;
+      return m_aucRegister[m_dwColumn++];
+    }
+    return FullReadCycle(engine);
+  }
   // The FPGA's engine takes (true) or gives back (false) the bus.
   void EngineOwnsBusSet(bool owns);
   // R/B#: ready as the status shows it; false while unpowered.
@@ -150,13 +181,23 @@ class NandDevice {
   void TraceEnd(size_t at, uint8_t data);
   // Records a violation; `refused` marks the cycle as not carried out.
   void Violation(NandViolation::Kind kind, const std::string& text, bool refused = true);
+  void FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine);
+  uint8_t FullReadCycle(bool engine);
   bool BusAllowed(bool engine);
-  bool PlainCycle(bool engine) const;
+  bool PlainCycle(bool engine) const {
+    return m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh && engine == m_bEngineOwnsBus;
+  }
   void VolatileClear();
-  bool Busy();
+  bool Busy() { return m_bBusyPending && BusyPendingCheck(); }
+  // A busy time pending: still running, or ended now.
+  bool BusyPendingCheck();
   void BusyStart(NandFaults::Operation op, uint64_t nominalNs);
   uint64_t Spread(uint64_t ns);
-  uint8_t StatusGet();
+  uint8_t StatusGet() {
+    if (Busy()) return kStatusWriteProtectOff;
+    return m_bFail ? kStatusWriteProtectOff | kStatusReady | kStatusArrayReady | kStatusFail
+                   : kStatusWriteProtectOff | kStatusReady | kStatusArrayReady;
+  }
   void Abandon();
 
   void Command(uint8_t cmd);
@@ -221,7 +262,7 @@ class NandDevice {
   std::array<uint8_t, 4> m_aucFeatureIn{};
 
   // Data register and output.
-  std::vector<uint8_t> m_vRegister;
+  std::array<uint8_t, NandGeometry::kPageBytes> m_aucRegister;
   uint32_t m_dwColumn = 0;
   bool m_bLastReadValid = false;
   bool m_bLastReadOtp = false;
