@@ -1,6 +1,7 @@
 #include "sim/fpga/FpgaMemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/byteorder.h"
 
@@ -35,6 +36,25 @@ uint8_t FpgaMemory::ByteGet(Region r, uint32_t offset) const {
     v = b.empty() ? 0 : b[offset];
   }
   return m_vStuck.empty() ? v : Faulted(r, offset, v);
+}
+
+void FpgaMemory::BytesGet(Region r, uint32_t offset, uint32_t step, uint32_t n, uint8_t* out) const {
+  const uint32_t size = RegionBytes(r);
+  if (!IsBuffer(r) || !m_vStuck.empty() || step == 0 || step >= size) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = ByteGet(r, offset + i * step);
+    return;
+  }
+  const std::vector<uint8_t>& b = BufferOf(r);
+  if (b.empty()) {
+    std::memset(out, 0, n);
+    return;
+  }
+  uint32_t at = offset % size;
+  for (uint32_t i = 0; i < n; ++i) {
+    out[i] = b[at];
+    at += step;
+    if (at >= size) at -= size;
+  }
 }
 
 uint32_t FpgaMemory::ByteWiseRead(Region r, uint32_t offset, bus::Width width) const {

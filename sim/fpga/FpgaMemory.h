@@ -52,6 +52,9 @@ class FpgaMemory {
 
   // The engine's and the stream's side. Offsets wrap inside the memory.
   uint8_t ByteGet(Region r, uint32_t offset) const;
+  // n bytes from offset on, `step` bytes apart: out[i] = ByteGet(r, offset
+  // + i x step).
+  void BytesGet(Region r, uint32_t offset, uint32_t step, uint32_t n, uint8_t* out) const;
   uint32_t SlotWordGet(uint32_t index) const { return m_adwSlots[index % kSlotWords]; }
   // Stores n bytes from offset on, wrapping at the end of the super-boost
   // buffer.

@@ -163,6 +163,29 @@ uint8_t NandDevice::FullReadCycle(bool engine) {
   return data;
 }
 
+void NandDevice::DataInCycles(const uint8_t* data, uint32_t n, bool engine) {
+  const uint32_t plain = n < PlainDataInRoom(engine) ? n : PlainDataInRoom(engine);
+  if (plain) {
+    std::memcpy(&m_aucRegister[m_dwColumn], data, plain);
+    m_dwColumn += plain;
+    m_dwDataInCount += plain;
+    m_qwCycles += plain;
+    m_bCycleAccepted = true;
+  }
+  for (uint32_t i = plain; i < n; ++i) WriteCycle(false, false, data[i], engine);
+}
+
+void NandDevice::DataOutCycles(uint8_t* out, uint32_t n, bool engine) {
+  const uint32_t plain = n < PlainDataOutRoom(engine) ? n : PlainDataOutRoom(engine);
+  if (plain) {
+    std::memcpy(out, &m_aucRegister[m_dwColumn], plain);
+    m_dwColumn += plain;
+    m_qwCycles += plain;
+    m_bCycleAccepted = true;
+  }
+  for (uint32_t i = plain; i < n; ++i) out[i] = ReadCycle(engine);
+}
+
 bool NandDevice::ReadyGet() { return m_bPowered && !Busy(); }
 
 bool NandDevice::BusAllowed(bool engine) {

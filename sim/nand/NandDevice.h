@@ -131,6 +131,18 @@ class NandDevice {
     }
     return FullReadCycle(engine);
   }
+  // Runs of data cycles for a driver that moves a page at a time: n data-in
+  // (or data-out) cycles at once, exactly as n single cycles, and how many
+  // of them from now on would all take the short road (so that they leave
+  // no trace, violation or other effect outside the device's own state).
+  void DataInCycles(const uint8_t* data, uint32_t n, bool engine);
+  void DataOutCycles(uint8_t* out, uint32_t n, bool engine);
+  uint32_t PlainDataInRoom(bool engine) const {
+    return m_ePhase == Phase::kDataIn && !m_bBusyPending && PlainCycle(engine) ? PageRoom() : 0;
+  }
+  uint32_t PlainDataOutRoom(bool engine) const {
+    return m_eOutput == Output::kData && !m_bBusyPending && PlainCycle(engine) ? PageRoom() : 0;
+  }
   // The FPGA's engine takes (true) or gives back (false) the bus.
   void EngineOwnsBusSet(bool owns);
   // R/B#: ready as the status shows it; false while unpowered.
@@ -181,6 +193,7 @@ class NandDevice {
   void TraceEnd(size_t at, uint8_t data);
   // Records a violation; `refused` marks the cycle as not carried out.
   void Violation(NandViolation::Kind kind, const std::string& text, bool refused = true);
+  uint32_t PageRoom() const { return m_dwColumn < NandGeometry::kPageBytes ? NandGeometry::kPageBytes - m_dwColumn : 0; }
   void FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine);
   uint8_t FullReadCycle(bool engine);
   bool BusAllowed(bool engine);

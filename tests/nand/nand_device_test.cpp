@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -556,6 +558,114 @@ TEST_F(NandBusTest, TraceRecordsEveryCycleInOrder) {
   ASSERT_EQ(Dev().ViolationsGet().size(), 1u);
   EXPECT_EQ(Dev().ViolationsGet()[0].qwCycle + 1, Dev().CycleCountGet() - 1) << "points at the address cycle";
 }
+
+// ---- runs of data cycles ------------------------------------------------------
+
+// A run of data cycles does exactly what as many single cycles do, on the
+// short road and off it: the same bytes, cycle count, violations and page.
+struct RunRow {
+  const char* pName;
+  void (*pSetUp)(NandDeviceFixture& f);  // on a powered, reset device
+  bool bIn;                              // data in, or data out
+  bool bEngine;
+  uint32_t dwCycles;
+};
+
+std::vector<uint8_t> RunPattern(uint32_t n) {
+  std::vector<uint8_t> v(n);
+  for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
+  return v;
+}
+
+void ProgramAt(NandDeviceFixture& f, uint32_t column) {
+  f.Cmd(0x80);
+  f.Addr5(column, NandDeviceFixture::RowOf(3, 5));
+}
+
+void ProgrammedPageOut(NandDeviceFixture& f, uint32_t column) {
+  f.ProgramPage(3, 5, 0, RunPattern(2112));
+  f.ReadPage(3, 5, column, 0);
+}
+
+const RunRow kRunRows[] = {
+    {"a whole page in", [](NandDeviceFixture& f) { ProgramAt(f, 0); }, true, false, 2112},
+    {"in past the page end", [](NandDeviceFixture& f) { ProgramAt(f, 2000); }, true, false, 300},
+    {"in while the program runs",
+     [](NandDeviceFixture& f) {
+       ProgramAt(f, 0);
+       f.Cmd(0x10);
+     },
+     true, false, 5},
+    {"in by the engine without the bus", [](NandDeviceFixture& f) { ProgramAt(f, 0); }, true, true, 40},
+    {"in with CE# high",
+     [](NandDeviceFixture& f) {
+       ProgramAt(f, 0);
+       f.Dev().CeLevelSet(true);
+     },
+     true, false, 40},
+    {"in with no program", [](NandDeviceFixture&) {}, true, false, 40},
+    {"a whole page out", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 0); }, false, false, 2112},
+    {"out past the page end", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 100); }, false, false, 2100},
+    {"out while the read runs",
+     [](NandDeviceFixture& f) {
+       f.Cmd(0x00);
+       f.Addr5(0, NandDeviceFixture::RowOf(3, 5));
+       f.Cmd(0x30);
+     },
+     false, false, 5},
+    {"out of the status", [](NandDeviceFixture& f) { f.Cmd(0x70); }, false, false, 8},
+    {"out by the engine without the bus", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 0); }, false, true, 30},
+};
+
+class NandRunTest : public NandDeviceFixture, public ::testing::WithParamInterface<RunRow> {};
+
+TEST_P(NandRunTest, DoesWhatAsManySingleCyclesDo) {
+  const RunRow& r = GetParam();
+  const std::vector<uint8_t> in = RunPattern(r.dwCycles);
+  std::vector<uint8_t> out[2] = {std::vector<uint8_t>(r.dwCycles), std::vector<uint8_t>(r.dwCycles)};
+  std::unique_ptr<NandDevice> single;
+  for (int asRun = 0; asRun < 2; ++asRun) {
+    Build();
+    r.pSetUp(*this);
+    if (asRun && r.bIn)
+      Dev().DataInCycles(in.data(), r.dwCycles, r.bEngine);
+    else if (asRun)
+      Dev().DataOutCycles(out[1].data(), r.dwCycles, r.bEngine);
+    for (uint32_t i = 0; i < r.dwCycles && !asRun; ++i)
+      if (r.bIn)
+        Dev().WriteCycle(false, false, in[i], r.bEngine);
+      else
+        out[0][i] = Dev().ReadCycle(r.bEngine);
+    // What follows the run finds the device where the single cycles left it.
+    if (r.bIn) {
+      Dev().CeLevelSet(false);
+      Cmd(0x10);
+      WaitReady();
+    } else {
+      for (int i = 0; i < 3; ++i) out[asRun].push_back(Dev().ReadCycle(r.bEngine));
+    }
+    if (!asRun) single = std::move(m_pDev);
+  }
+  EXPECT_EQ(out[1], out[0]);
+  EXPECT_EQ(Dev().CycleCountGet(), single->CycleCountGet());
+  EXPECT_EQ(Dev().PageGet(3, 5), single->PageGet(3, 5));
+  const std::vector<simnand::NandViolation>&got = Dev().ViolationsGet(), &want = single->ViolationsGet();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].eKind, want[i].eKind);
+    EXPECT_EQ(got[i].qwCycle, want[i].qwCycle);
+    EXPECT_EQ(got[i].sText, want[i].sText);
+    m_guard.Expect(want[i].eKind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NandRunTest, ::testing::ValuesIn(kRunRows),
+                         [](const ::testing::TestParamInfo<RunRow>& i) {
+                           std::string n;
+                           for (const char* c = i.param.pName; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+                           return n;
+                         });
 
 TEST(NandViolationGuardTest, FailsTheTestForWhatItDidNotExpect) {
   struct Row {

@@ -295,6 +295,24 @@ TEST_F(SequencerTest, ACycleOnTheBusThatTheOtherSideOwnsIsTheDevicesViolation) {
   EXPECT_EQ(Device(0).ProgramCountGet(4, 0), 0u);
 }
 
+// Cycles the devices refuse are recorded as the bus carried them: each cycle
+// on socket 0 to 3 before the next, the page's data cycles too.
+TEST_F(SequencerTest, CyclesTheDevicesRefuseAreRecordedInBusOrder) {
+  Load(0x10000, Pattern(8));
+  Slot(false, 4, 0);
+  Own(false);
+  m_guard.Expect(NandViolation::Kind::kEngineBus);
+  Run(0x100, kPage);
+  const simnand::NandViolationLog& seen = m_guard.Seen();
+  // 80, the address, the data, 10, then 70 and the status read.
+  ASSERT_EQ(seen.size(), 4u * (1 + 5 + kPage + 1 + 2));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].sDevice, seen[i % 4].sDevice) << i;
+    ASSERT_EQ(seen[i].qwCycle - seen[i % 4].qwCycle, i / 4) << i;
+  }
+  EXPECT_NE(seen[0].sDevice, seen[1].sDevice);
+}
+
 // A page whose bus time the processor spends elsewhere is done when the
 // FPGA is next touched, before that access.
 TEST_F(SequencerTest, WorkDueWhileTheProcessorIsAwayIsDoneAtItsNextAccess) {
