@@ -283,6 +283,45 @@ inline __attribute__((always_inline)) NandFpga::Target NandFpga::MemoryDecode(ui
   return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
 }
 
+// Gang cycles are most of a job's bus traffic: the registers and devices are
+// reached through plain pointers here, with no helper call per socket, and
+// both are inlined into the accesses.
+inline __attribute__((always_inline)) void NandFpga::GangWrite(uint16_t value) {
+  const uint32_t* reg = m_adwReg.data();
+  simnand::NandDevice* const* dev = m_apDevice.data();
+  uint32_t ctrl = reg[kRegControl];
+  bool legacy = Legacy();
+  bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
+  bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
+  uint16_t mask = static_cast<uint16_t>(reg[kRegOverrideMask]);
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(m_ucActive >> s & 1) || !dev[s]) continue;
+    uint16_t v = static_cast<uint16_t>((value & ~mask) | (reg[kRegOverride0 + s] & mask));
+    dev[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
+    ++m_qwWriteCycles;
+  }
+}
+
+inline __attribute__((always_inline)) uint16_t NandFpga::GangRead() {
+  uint32_t* reg = m_adwReg.data();
+  simnand::NandDevice* const* dev = m_apDevice.data();
+  bool perSocket = (reg[kRegNandMode] & kNandModePerSocketCompare) != 0;
+  uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
+  uint16_t mismatch = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(m_ucActive >> s & 1)) continue;
+    uint16_t d = 0;
+    if (dev[s]) {
+      d = dev[s]->ReadCycle();
+      ++m_qwReadCycles;
+    }
+    reg[kRegData0 + s] = d;
+    uint16_t expected = perSocket ? static_cast<uint16_t>(reg[kRegOverride0 + s]) : m_wCompare;
+    if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
+  }
+  return mismatch;
+}
+
 // The accesses a job makes by the million go straight to their target: the
 // gang port and compare register (every byte on the standard path), the
 // buffer memories (every page word on the sequencer path) and the
@@ -373,44 +412,6 @@ void NandFpga::DecodedWrite(uint32_t addr, bus::Width width, uint32_t value) {
     case kPortCompareMask: m_wCompareMask = static_cast<uint16_t>(value); return;
     default: GangWrite(static_cast<uint16_t>(value)); return;
   }
-}
-
-// Gang cycles are most of a job's bus traffic: the registers and devices are
-// reached through plain pointers here, with no helper call per socket.
-void NandFpga::GangWrite(uint16_t value) {
-  const uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  uint32_t ctrl = reg[kRegControl];
-  bool legacy = Legacy();
-  bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
-  bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
-  uint16_t mask = static_cast<uint16_t>(reg[kRegOverrideMask]);
-  for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1) || !dev[s]) continue;
-    uint16_t v = static_cast<uint16_t>((value & ~mask) | (reg[kRegOverride0 + s] & mask));
-    dev[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
-    ++m_qwWriteCycles;
-  }
-}
-
-uint16_t NandFpga::GangRead() {
-  uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  bool perSocket = (reg[kRegNandMode] & kNandModePerSocketCompare) != 0;
-  uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
-  uint16_t mismatch = 0;
-  for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1)) continue;
-    uint16_t d = 0;
-    if (dev[s]) {
-      d = dev[s]->ReadCycle();
-      ++m_qwReadCycles;
-    }
-    reg[kRegData0 + s] = d;
-    uint16_t expected = perSocket ? static_cast<uint16_t>(reg[kRegOverride0 + s]) : m_wCompare;
-    if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
-  }
-  return mismatch;
 }
 
 uint16_t NandFpga::SingleRead() {

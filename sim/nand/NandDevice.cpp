@@ -92,6 +92,7 @@ void NandDevice::PowerOn() {
   if (!m_bPowered) {
     VolatileClear();
     m_bPowered = true;
+    PlainUpdate();
   }
   TraceEnd(at, 0);
 }
@@ -99,6 +100,7 @@ void NandDevice::PowerOn() {
 void NandDevice::PowerOff() {
   size_t at = TraceBegin(NandCycle::Kind::kPowerOff, false, false, false, 0);
   m_bPowered = false;
+  PlainUpdate();
   VolatileClear();
   TraceEnd(at, 0);
 }
@@ -124,12 +126,14 @@ void NandDevice::VolatileClear() {
 void NandDevice::CeLevelSet(bool high) {
   size_t at = TraceBegin(high ? NandCycle::Kind::kCeHigh : NandCycle::Kind::kCeLow, false, false, false, 0);
   m_bCeHigh = high;
+  PlainUpdate();
   TraceEnd(at, 0);
 }
 
 void NandDevice::EngineOwnsBusSet(bool owns) {
   size_t at = TraceBegin(owns ? NandCycle::Kind::kEngineOwns : NandCycle::Kind::kEngineFrees, false, false, true, 0);
   m_bEngineOwnsBus = owns;
+  PlainUpdate();
   TraceEnd(at, 0);
 }
 
@@ -219,6 +223,7 @@ void NandDevice::TraceEnable(size_t limit) {
   m_vTrace.clear();
   m_vTrace.reserve(limit < 65536 ? limit : 65536);
   m_dwTraceLimit = limit;
+  PlainUpdate();
   m_qwTraceDropped = 0;
 }
 

@@ -177,7 +177,10 @@ class NandDevice {
   // Cycle trace: off until enabled; keeps up to `limit` cycles from now on,
   // counting but dropping later ones.
   void TraceEnable(size_t limit);
-  void TraceDisable() { m_dwTraceLimit = 0; }
+  void TraceDisable() {
+    m_dwTraceLimit = 0;
+    PlainUpdate();
+  }
   const std::vector<NandCycle>& TraceGet() const { return m_vTrace; }
   uint64_t TraceDroppedGet() const { return m_qwTraceDropped; }
   // Cycles seen since the device was built, traced or not.
@@ -197,9 +200,16 @@ class NandDevice {
   void FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine);
   uint8_t FullReadCycle(bool engine);
   bool BusAllowed(bool engine);
-  bool PlainCycle(bool engine) const {
-    return m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh && engine == m_bEngineOwnsBus;
+  // Cycles of which side may take the short roads: untraced, powered and
+  // selected, from whoever owns the bus. Kept up to date by everything that
+  // changes one of these.
+  enum PlainSide : uint8_t { kPlainNone, kPlainProcessor, kPlainEngine };
+  void PlainUpdate() {
+    m_ePlainSide = m_dwTraceLimit != 0 || !m_bPowered || m_bCeHigh ? kPlainNone
+                   : m_bEngineOwnsBus                              ? kPlainEngine
+                                                                   : kPlainProcessor;
   }
+  bool PlainCycle(bool engine) const { return m_ePlainSide == (engine ? kPlainEngine : kPlainProcessor); }
   void VolatileClear();
   bool Busy() { return m_bBusyPending && BusyPendingCheck(); }
   // A busy time pending: still running, or ended now.
@@ -241,6 +251,17 @@ class NandDevice {
   static uint32_t ExpectedAddressCycles(uint8_t cmd);
   static constexpr uint32_t kOtpIndexBase = NandGeometry::kPages;
 
+  // What every data and status cycle looks at, kept together.
+  PlainSide m_ePlainSide = kPlainNone;
+  Phase m_ePhase = Phase::kIdle;           // of the command in progress
+  Output m_eOutput = Output::kNone;
+  bool m_bBusyPending = false;             // busy until m_qwBusyUntilNs (or for ever)
+  bool m_bCycleAccepted = true;            // of the cycle being handled
+  uint32_t m_dwColumn = 0;                 // in the data register
+  uint32_t m_dwDataInCount = 0;
+  uint64_t m_qwCycles = 0;
+  std::array<uint8_t, NandGeometry::kPageBytes> m_aucRegister;  // data register
+
   NandConfig m_config;
   NandPageStore m_store;
   NandFaults m_faults;
@@ -255,35 +276,28 @@ class NandDevice {
   bool m_bNoResetReported = false;
 
   // Busy state.
-  bool m_bBusyPending = false;  // busy until m_qwBusyUntilNs (or for ever)
   bool m_bBusyForever = false;
   bool m_bStuck = false;        // the current busy time comes from a stuck_busy fault
   uint64_t m_qwBusyUntilNs = 0;
   NandFaults::Operation m_eBusyOp = NandFaults::Operation::kAny;
   bool m_bFail = false;
-  bool m_bCycleAccepted = true;  // of the cycle being handled
 
   // Command in progress.
-  Phase m_ePhase = Phase::kIdle;
   uint8_t m_ucCommand = 0;
   uint32_t m_dwAddrCount = 0;
   std::array<uint8_t, 5> m_aucAddr{};
   bool m_bOverrunReported = false;
-  uint32_t m_dwDataInCount = 0;
   uint8_t m_ucFeatureAddr = 0;
   uint32_t m_dwFeatureCount = 0;
   std::array<uint8_t, 4> m_aucFeatureIn{};
 
   // Data register and output.
-  std::array<uint8_t, NandGeometry::kPageBytes> m_aucRegister;
-  uint32_t m_dwColumn = 0;
   bool m_bLastReadValid = false;
   bool m_bLastReadOtp = false;
   uint32_t m_dwLastReadRow = 0;   // or OTP index
   uint32_t m_dwLastReadColumn = 0;
   uint32_t m_dwProgramRow = 0;    // row or OTP index of the program in progress
   Target m_eProgramTarget = Target::kArray;
-  Output m_eOutput = Output::kNone;
   std::vector<uint8_t> m_vIdOut;
   uint32_t m_dwOutPos = 0;
   std::array<std::array<uint8_t, 4>, 256> m_aFeatures{};
@@ -295,7 +309,6 @@ class NandDevice {
   std::vector<NandCycle> m_vTrace;
   size_t m_dwTraceLimit = 0;
   uint64_t m_qwTraceDropped = 0;
-  uint64_t m_qwCycles = 0;
 };
 
 }  // namespace simnand
