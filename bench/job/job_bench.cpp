@@ -9,6 +9,7 @@
 // memory (peak_MB). BENCH_JOB_BLOCKS=n in the environment runs an image of
 // n blocks instead, for quick comparisons.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -54,9 +55,11 @@ std::string JobText(const Path& p) {
   return text;
 }
 
-// Peak resident memory from here on: the kernel's high-water mark is reset
-// so that each path's job is measured on its own.
+// Peak resident memory from here on: what the previous job freed goes back
+// to the system, and the kernel's high-water mark is reset, so that each
+// path's job is measured on its own.
 void PeakReset() {
+  malloc_trim(0);
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
