@@ -28,11 +28,15 @@ SimWorld::SimWorld(const SimWorldConfig& config)
       m_module(0) {
   vclock::Reset();
   m_fpga.FaultsSet(config.fpgaFaults);
+  // The gang programs every device alike: the devices share the bytes of
+  // the pages they hold in common.
+  const simnand::NandPageSharePtr share = std::make_shared<simnand::NandPageShare>();
   for (int s = 0; s < SimWorldConfig::kSockets; ++s) {
     if (!(config.ucPopulation >> s & 1)) continue;
     simnand::NandConfig dc = config.aDevice[s];
     if (dc.sName == simnand::NandConfig().sName) dc.sName = "socket " + std::to_string(SimHost::HostSocketOf(s));
     m_apDevice[s] = std::make_unique<simnand::NandDevice>(dc);
+    m_apDevice[s]->PageShareSet(share);
     for (const simnand::NandFaults::Fault& f : config.aFaults[s]) {
       std::string error;
       if (!m_apDevice[s]->FaultsGet().Add(f, &error)) throw std::invalid_argument(dc.sName + ": " + error);

@@ -76,7 +76,7 @@ std::string NandCycle::ToString() const {
 
 NandDevice::NandDevice(const NandConfig& config)
     : m_config(config),
-      m_store(Geo::kPages + Geo::kOtpPages, Geo::kPageBytes, Geo::kBlocks),
+      m_store(Geo::kPages + Geo::kOtpPages, Geo::kBlocks),
       m_faults(config.qwSeed),
       m_rng(config.qwSeed),
       m_vFactoryBad(Geo::kBlocks, false) {

@@ -161,6 +161,9 @@ class NandDevice {
   bool FactoryBadGet(uint32_t block) const { return m_vFactoryBad[block]; }
   // Pages holding memory (erased pages hold none).
   uint32_t AllocatedPagesGet() const { return m_store.AllocatedPagesGet(); }
+  // Programmed pages share their bytes with the other devices of this
+  // share that hold the same (see NandPageShare.h).
+  void PageShareSet(NandPageSharePtr share) { m_store.ShareSet(std::move(share)); }
 
   // Marks a block bad as the factory does: erased (its program counts
   // cleared, its erase count kept), with 00 at the mark column of page 0.

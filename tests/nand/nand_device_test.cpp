@@ -559,6 +559,87 @@ TEST_F(NandBusTest, TraceRecordsEveryCycleInOrder) {
   EXPECT_EQ(Dev().ViolationsGet()[0].qwCycle + 1, Dev().CycleCountGet() - 1) << "points at the address cycle";
 }
 
+// A test name from a row's description: its letters and digits.
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& i) {
+  std::string n;
+  for (const char* c = i.param.pName; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+  return n;
+}
+
+// ---- pages shared between devices -------------------------------------------
+
+// Devices sharing their page bytes hold what they would hold alone: a change
+// to one device's page (a further program, an erase, a stored bit flip, a
+// factory mark) leaves the others' alone, and a device programmed later
+// still gets its own bytes.
+struct ShareRow {
+  const char* pName;
+  uint32_t dwPage;                       // of block 3, programmed alike on every device
+  void (*pChange)(NandDeviceFixture& f);  // on the first device
+  std::vector<uint8_t> (*pExpect)(const std::vector<uint8_t>& programmed);  // what it then holds
+};
+
+const ShareRow kShareRows[] = {
+    {"a further program", 5,
+     [](NandDeviceFixture& f) { f.ProgramPage(3, 5, 0, std::vector<uint8_t>(2112, 0x0F)); },
+     [](const std::vector<uint8_t>& p) {
+       std::vector<uint8_t> v = p;
+       for (uint8_t& b : v) b &= 0x0F;
+       return v;
+     }},
+    {"an erase", 5, [](NandDeviceFixture& f) { f.EraseBlock(3); },
+     [](const std::vector<uint8_t>&) { return std::vector<uint8_t>(2112, 0xFF); }},
+    {"a stored bit flip", 5,
+     [](NandDeviceFixture& f) {
+       simnand::NandFaults::Fault flip;
+       flip.eKind = simnand::NandFaults::Kind::kBitFlip;
+       flip.lBlock = 3, flip.lPage = 5, flip.dwByte = 7, flip.ucMask = 0x10, flip.bStored = true, flip.dwCount = 1;
+       std::string error;
+       ASSERT_TRUE(f.Dev().FaultsGet().Add(flip, &error)) << error;
+       f.ReadPage(3, 5, 0, 1);
+     },
+     [](const std::vector<uint8_t>& p) {
+       std::vector<uint8_t> v = p;
+       v[7] ^= 0x10;
+       return v;
+     }},
+    {"a factory mark", 0, [](NandDeviceFixture& f) { f.Dev().FactoryBadBlockSet(3); },
+     [](const std::vector<uint8_t>&) {
+       std::vector<uint8_t> v(2112, 0xFF);
+       v[2048] = 0x00;
+       return v;
+     }},
+};
+
+class NandShareTest : public NandDeviceFixture, public ::testing::WithParamInterface<ShareRow> {};
+
+TEST_P(NandShareTest, AChangedPageLeavesTheOthersAlone) {
+  const ShareRow& r = GetParam();
+  const simnand::NandPageSharePtr share = std::make_shared<simnand::NandPageShare>();
+  std::vector<uint8_t> programmed(2112);
+  for (uint32_t i = 0; i < 2112; ++i) programmed[i] = static_cast<uint8_t>(i * 29 + 3);
+  std::unique_ptr<NandDevice> devices[3];
+  for (int d = 0; d < 2; ++d) {
+    Build().PageShareSet(share);
+    ProgramPage(3, r.dwPage, 0, programmed);
+    devices[d] = std::move(m_pDev);
+  }
+  m_pDev = std::move(devices[0]);
+  r.pChange(*this);
+  devices[0] = std::move(m_pDev);
+  Build().PageShareSet(share);
+  ProgramPage(3, r.dwPage, 0, programmed);
+  devices[2] = std::move(m_pDev);
+  EXPECT_EQ(devices[0]->PageGet(3, r.dwPage), r.pExpect(programmed));
+  EXPECT_EQ(devices[1]->PageGet(3, r.dwPage), programmed);
+  EXPECT_EQ(devices[2]->PageGet(3, r.dwPage), programmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NandShareTest, ::testing::ValuesIn(kShareRows),
+                         RowName<ShareRow>);
+
 // ---- runs of data cycles ------------------------------------------------------
 
 // A run of data cycles does exactly what as many single cycles do, on the
@@ -660,12 +741,7 @@ TEST_P(NandRunTest, DoesWhatAsManySingleCyclesDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, NandRunTest, ::testing::ValuesIn(kRunRows),
-                         [](const ::testing::TestParamInfo<RunRow>& i) {
-                           std::string n;
-                           for (const char* c = i.param.pName; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
-                           return n;
-                         });
+                         RowName<RunRow>);
 
 TEST(NandViolationGuardTest, FailsTheTestForWhatItDidNotExpect) {
   struct Row {
