@@ -19,7 +19,12 @@ SimWorldConfig OnBoard(Board::Type type) {
 
 SimWorld::SimWorld(Board::Type type) : SimWorld(OnBoard(type)) {}
 
-SimWorld::SimWorld(const SimWorldConfig& config)
+SimWorld::SimWorld(const SimWorldConfig& config) : SimWorld(config, config.vImage, config.vOtpImage) {}
+
+SimWorld::SimWorld(SimWorldConfig&& config)
+    : SimWorld(config, std::move(config.vImage), std::move(config.vOtpImage)) {}
+
+SimWorld::SimWorld(const SimWorldConfig& config, std::vector<uint8_t> image, std::vector<uint8_t> otp)
     : m_board(config.eBoard),
       m_fpga(config.build),
       m_host(),
@@ -47,7 +52,7 @@ SimWorld::SimWorld(const SimWorldConfig& config)
   m_oldBus = bus::Install(&m_board);
   for (const auto& p : config.mNumbers) m_host.ParamSet(p.first, p.second);
   for (const auto& p : config.mTexts) m_host.ParamTextSet(p.first, p.second);
-  m_host.ImageSet(config.vImage, config.vOtpImage);
+  m_host.ImageSet(std::move(image), std::move(otp));
   m_host.WindowBlocksSet(config.dwWindowBlocks);
   m_host.HardwareAttach(&m_fpga, config.ucPopulation);
 }
