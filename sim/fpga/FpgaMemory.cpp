@@ -50,6 +50,17 @@ void FpgaMemory::BytesGet(Region r, uint32_t offset, uint32_t step, uint32_t n, 
     return;
   }
   uint32_t at = offset % size;
+  if (step == 1) {
+    // Whole runs up to the end of the memory, where the offset wraps.
+    while (n) {
+      const uint32_t run = size - at < n ? size - at : n;
+      std::memcpy(out, &b[at], run);
+      out += run;
+      n -= run;
+      at = 0;
+    }
+    return;
+  }
   for (uint32_t i = 0; i < n; ++i) {
     out[i] = b[at];
     at += step;

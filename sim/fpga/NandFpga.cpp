@@ -74,10 +74,6 @@ void NandFpga::DeviceSet(int socket, simnand::NandDevice* device) {
   CeUpdate();
 }
 
-simnand::NandDevice* NandFpga::DeviceGet(int socket) const {
-  return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
-}
-
 void NandFpga::ActiveMaskSet(uint8_t mask) {
   Advance();
   m_ucActive = mask & kAllSockets;

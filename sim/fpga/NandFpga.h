@@ -91,7 +91,9 @@ class NandFpga : public bus::BusInterface {
   // The device in socket s (FPGA order 0-3); NULL empties the socket. The
   // FPGA does not own it.
   void DeviceSet(int socket, simnand::NandDevice* device);
-  simnand::NandDevice* DeviceGet(int socket) const;
+  simnand::NandDevice* DeviceGet(int socket) const {
+    return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
+  }
 
   void BuildSet(const FpgaBuild& build) {
     m_build = build;

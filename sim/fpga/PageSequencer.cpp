@@ -274,11 +274,11 @@ void PageSequencer::CommandPhase() {
 
 void PageSequencer::WaitPhase() {
   const uint64_t now = vclock::NowNs();
+  Devices dev;
+  DevicesGet(dev);
   uint8_t pending = 0;
   for (int s = 0; s < NandFpga::kSockets; ++s)
-    if (m_ucSockets >> s & 1)
-      if (simnand::NandDevice* d = m_fpga.DeviceGet(s))
-        if (!d->ReadyGet()) pending |= static_cast<uint8_t>(1u << s);
+    if (dev[s] && !dev[s]->ReadyGet()) pending |= static_cast<uint8_t>(1u << s);
   if (pending) {
     if (now - m_qwWaitStartNs < kReadyTimeoutNs) {
       m_qwDueNs = now + kPollIntervalNs;

@@ -190,8 +190,6 @@ void NandDevice::DataOutCycles(uint8_t* out, uint32_t n, bool engine) {
   for (uint32_t i = plain; i < n; ++i) out[i] = ReadCycle(engine);
 }
 
-bool NandDevice::ReadyGet() { return m_bPowered && !Busy(); }
-
 bool NandDevice::BusAllowed(bool engine) {
   if (engine == m_bEngineOwnsBus) return true;
   Violation(VKind::kEngineBus, engine ? "engine cycle while the processor owns the bus"
@@ -236,12 +234,9 @@ void NandDevice::Violation(NandViolation::Kind kind, const std::string& text, bo
 
 // ---- busy time -----------------------------------------------------------
 
-bool NandDevice::BusyPendingCheck() {
-  if (m_bBusyForever) return true;
-  if (vclock::NowNs() < m_qwBusyUntilNs) return true;
+void NandDevice::BusyEnd() {
   m_bBusyPending = false;
   m_bStuck = false;
-  return false;
 }
 
 uint64_t NandDevice::Spread(uint64_t ns) {

@@ -71,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "sim/nand/NandConfig.h"
 #include "sim/nand/NandCycle.h"
 #include "sim/nand/NandFaults.h"
@@ -146,7 +147,7 @@ class NandDevice {
   // The FPGA's engine takes (true) or gives back (false) the bus.
   void EngineOwnsBusSet(bool owns);
   // R/B#: ready as the status shows it; false while unpowered.
-  bool ReadyGet();
+  bool ReadyGet() { return m_bPowered && !Busy(); }
 
   // Inspection.
   const NandConfig& ConfigGet() const { return m_config; }
@@ -214,9 +215,15 @@ class NandDevice {
   }
   bool PlainCycle(bool engine) const { return m_ePlainSide == (engine ? kPlainEngine : kPlainProcessor); }
   void VolatileClear();
-  bool Busy() { return m_bBusyPending && BusyPendingCheck(); }
-  // A busy time pending: still running, or ended now.
-  bool BusyPendingCheck();
+  // Polled while every operation runs: inline, and the pending busy time
+  // ended only once it is over.
+  bool Busy() {
+    if (!m_bBusyPending) return false;
+    if (m_bBusyForever || vclock::NowNs() < m_qwBusyUntilNs) return true;
+    BusyEnd();
+    return false;
+  }
+  void BusyEnd();
   void BusyStart(NandFaults::Operation op, uint64_t nominalNs);
   uint64_t Spread(uint64_t ns);
   uint8_t StatusGet() {

@@ -468,6 +468,43 @@ TEST(SequencerMemoryMap, TheSuperBoostWindowShowsTheBufferTheEngineUses) {
   EXPECT_EQ(w.Fpga().Memory().ByteGet(sim::FpgaMemory::Region::kSuperBoost, 0x2401), 0xB2);
 }
 
+// The engine takes a page's bytes in one pass: the same bytes as one at a
+// time, wrapping at the memory's end, with stuck bits, from a memory never
+// written and from the address slots.
+TEST(SequencerMemoryMap, ARunOfBytesIsWhatTheBytesOneByOneAre) {
+  using R = sim::FpgaMemory::Region;
+  struct Row {
+    const char* what;
+    R region;
+    uint32_t offset;
+    uint32_t step;
+    uint32_t n;
+    bool written;
+    bool stuck;
+  };
+  const Row rows[] = {
+      {"a page from buffer 0", R::kPageBuf0, 0, 1, 2112, true, false},
+      {"across the super-boost buffer's end", R::kSuperBoost, 0x4800 - 100, 1, 2112, true, false},
+      {"an offset past the end", R::kSuperBoost, 0x4800 + 7, 1, 300, true, false},
+      {"every second byte, wrapping", R::kSuperBoost, 0x4800 - 51, 2, 1056, true, false},
+      {"with stuck bits", R::kPageBuf1, 10, 1, 100, true, true},
+      {"never written", R::kPageBuf1, 0, 1, 64, false, false},
+      {"the address slots", R::kSlots, 2, 1, 70, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sim::FpgaMemory m;
+    if (r.written)
+      for (uint32_t off = 0; off < sim::FpgaMemory::RegionBytes(r.region); off += 4)
+        m.Write(r.region, off, bus::Width::W32, off * 0x01010101u + 0x00030507u);
+    if (r.stuck) m.StuckSet(r.region, 12, 0x81, 0x80);
+    std::vector<uint8_t> run(r.n), one(r.n);
+    m.BytesGet(r.region, r.offset, r.step, r.n, run.data());
+    for (uint32_t i = 0; i < r.n; ++i) one[i] = m.ByteGet(r.region, r.offset + i * r.step);
+    EXPECT_EQ(run, one);
+  }
+}
+
 // --- image stream ----------------------------------------------------------
 
 struct StreamTest : SequencerTest {
