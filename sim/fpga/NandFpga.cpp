@@ -20,6 +20,7 @@ constexpr uint32_t kPortCompareMask = simmap::kGangCompareMask - simmap::kFpgaBa
 constexpr uint32_t kPortSingle = simmap::kSingleDataPort - simmap::kFpgaBase;
 constexpr uint32_t kRegIdsEnd = 4 * simmap::kFpgaRegIdCount;
 constexpr uint32_t kEngineSlots = (kEngineRegsLast - kEngineRegsFirst) / 4 + 2;  // the last slot: 0x250
+constexpr uint32_t kSequencerControl = simmap::kFpgaBase + kEngineRegsFirst;
 
 uint32_t AddressLineBit(uint32_t pin) { return 1u << (pin - kAddressLinePin0); }
 bool IsAddressLine(uint32_t pin) { return pin >= kAddressLinePin0 && pin < kAddressLinePin0 + kAddressLines; }
@@ -147,7 +148,7 @@ void NandFpga::RegisterSet(uint32_t id, uint32_t value) {
   RegisterWrite(id, value);
 }
 
-void NandFpga::AdvanceDue() {
+__attribute__((noinline)) void NandFpga::AdvanceDue() {
   const uint64_t now = vclock::NowNs();
   for (;;) {
     const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
@@ -188,17 +189,6 @@ void NandFpga::LayoutUpdate() {
   }
 }
 
-int NandFpga::AreaAt(uint32_t addr) const {
-  const uint32_t off = addr - simmap::kFpgaBase;
-  if (off < simmap::kFpgaWindowSize) {
-    const int i = m_acWindowArea[off >> 12];
-    return i >= 0 && addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes ? i : -1;
-  }
-  for (size_t i = 0; i < m_dwAreas; ++i)
-    if (addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes) return static_cast<int>(i);
-  return -1;
-}
-
 void NandFpga::FaultsSet(const FpgaFaults& faults) {
   m_faults = faults;
   m_vRegStuck.clear();
@@ -228,7 +218,7 @@ inline __attribute__((always_inline)) NandFpga::Target NandFpga::Decode(uint32_t
     if (i < 0) Fault("nothing in the stream area", addr, width);
     if (write) Fault("the super-boost window is read-only", addr, width);
     if (!w16 && !w32) Fault("buffer memory takes 16- and 32-bit accesses", addr, width);
-    if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+    if (addr & (static_cast<uint32_t>(width) - 1)) Fault("misaligned", addr, width);
     return {Target::kMemory, addr - m_aAreas[i].dwFirst, m_aAreas[i].eRegion};
   }
   uint32_t off = addr - simmap::kFpgaBase;
@@ -268,13 +258,13 @@ inline __attribute__((always_inline)) NandFpga::Target NandFpga::Decode(uint32_t
 
 inline __attribute__((always_inline)) NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
-  const int i = AreaAt(addr);
+  const int i = WindowAreaAt(addr);
   if (i < 0) Fault("no memory", addr, width);
   const FpgaMemory::Region r = m_aAreas[i].eRegion;
   const bool words = r == FpgaMemory::Region::kSlots || r == FpgaMemory::Region::kRecords;
   if (words ? !w32 : (!w16 && !w32)) Fault(words ? "32-bit memory" : "buffer memory takes 16- and 32-bit accesses",
                                             addr, width);
-  if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+  if (addr & (static_cast<uint32_t>(width) - 1)) Fault("misaligned", addr, width);
   if (write && r == FpgaMemory::Region::kRecords) Fault("the bit-error records are read-only", addr, width);
   return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
 }
@@ -321,48 +311,57 @@ inline __attribute__((always_inline)) uint16_t NandFpga::GangRead() {
 // The accesses a job makes by the million go straight to their target: the
 // gang port and compare register (every byte on the standard path), the
 // buffer memories (every page word on the sequencer path) and the
-// sequencer's control register (its busy polls). The rest is decoded out
-// of line, where the faults are raised.
+// sequencer's control register (its busy polls). Read and Write only pick
+// the target, so that they need no frame of their own; the rest is decoded
+// out of line, where the faults are raised.
 uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
-  if (width == bus::Width::W16 && addr == simmap::kGangDataPort) {
-    Advance();
-    return Stuck(addr, GangRead());
-  }
-  if (addr - simmap::kFpgaBase - kPageBuf0First < simmap::kFpgaWindowSize - kPageBuf0First) {
-    const Target t = MemoryDecode(addr, width, false);
-    Advance();
-    return Stuck(addr, m_memory.Read(t.eRegion, t.dwIndex, width));
-  }
-  if (width == bus::Width::W32 && addr == simmap::kFpgaBase + kEngineRegsFirst && m_bSequencer) {
-    Advance();
-    return Stuck(addr, m_seq.ControlGet());
-  }
+  if (width == bus::Width::W16 && addr == simmap::kGangDataPort) return GangPortRead();
+  if (InMemoryWindow(addr)) return MemoryRead(addr, width);
+  if (width == bus::Width::W32 && addr == kSequencerControl && m_bSequencer) return SequencerControlRead();
   return DecodedRead(addr, width);
 }
 
 void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
   if (width == bus::Width::W16) {
-    if (addr == simmap::kGangDataPort) {
-      Advance();
-      GangWrite(static_cast<uint16_t>(value));
-      return;
-    }
+    if (addr == simmap::kGangDataPort) return GangPortWrite(static_cast<uint16_t>(value));
     if (addr == simmap::kGangCompareReg) {
       Advance();
       m_wCompare = static_cast<uint16_t>(value);
       return;
     }
   }
-  if (addr - simmap::kFpgaBase - kPageBuf0First < simmap::kFpgaWindowSize - kPageBuf0First) {
-    const Target t = MemoryDecode(addr, width, true);
-    Advance();
-    m_memory.Write(t.eRegion, t.dwIndex, width, value);
-    return;
-  }
+  if (InMemoryWindow(addr)) return MemoryWrite(addr, width, value);
   DecodedWrite(addr, width, value);
 }
 
-uint32_t NandFpga::StuckApply(uint32_t addr, uint32_t v) const {
+__attribute__((noinline)) uint32_t NandFpga::GangPortRead() {
+  Advance();
+  return Stuck(simmap::kGangDataPort, GangRead());
+}
+
+__attribute__((noinline)) void NandFpga::GangPortWrite(uint16_t value) {
+  Advance();
+  GangWrite(value);
+}
+
+__attribute__((noinline)) uint32_t NandFpga::MemoryRead(uint32_t addr, bus::Width width) {
+  const Target t = MemoryDecode(addr, width, false);
+  Advance();
+  return Stuck(addr, m_memory.Read(t.eRegion, t.dwIndex, width));
+}
+
+__attribute__((noinline)) void NandFpga::MemoryWrite(uint32_t addr, bus::Width width, uint32_t value) {
+  const Target t = MemoryDecode(addr, width, true);
+  Advance();
+  m_memory.Write(t.eRegion, t.dwIndex, width, value);
+}
+
+__attribute__((noinline)) uint32_t NandFpga::SequencerControlRead() {
+  Advance();
+  return Stuck(kSequencerControl, m_seq.ControlGet());
+}
+
+__attribute__((noinline)) uint32_t NandFpga::StuckApply(uint32_t addr, uint32_t v) const {
   for (const FpgaFaults::StuckBits& f : m_vRegStuck)
     if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
   return v;

@@ -67,9 +67,11 @@
 
 #include "platform/bus.h"
 #include "platform/clock.h"
+#include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaBuild.h"
 #include "sim/fpga/FpgaFaults.h"
 #include "sim/fpga/FpgaMemory.h"
+#include "sim/fpga/FpgaRegisters.h"
 #include "sim/fpga/ImageStream.h"
 #include "sim/fpga/PageSequencer.h"
 #include "sim/nand/NandDevice.h"
@@ -149,7 +151,21 @@ class NandFpga : public bus::BusInterface {
     FpgaMemory::Region eRegion = FpgaMemory::Region::kPageBuf0;
   };
   // The memory area at a bus address on this build; -1 for none.
-  int AreaAt(uint32_t addr) const;
+  int AreaAt(uint32_t addr) const {
+    if (addr - simmap::kFpgaBase < simmap::kFpgaWindowSize) return WindowAreaAt(addr);
+    for (size_t i = 0; i < m_dwAreas; ++i)
+      if (addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes) return static_cast<int>(i);
+    return -1;
+  }
+  // The same for an address inside the window.
+  int WindowAreaAt(uint32_t addr) const {
+    const int i = m_acWindowArea[(addr - simmap::kFpgaBase) >> 12];
+    return i >= 0 && addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes ? i : -1;
+  }
+  // Where the buffer memories sit in the window (on the builds that have them).
+  static bool InMemoryWindow(uint32_t addr) {
+    return addr - simmap::kFpgaBase - simfpga::kPageBuf0First < simmap::kFpgaWindowSize - simfpga::kPageBuf0First;
+  }
   // Where the build keeps its memories.
   void LayoutUpdate();
   struct Area {
@@ -158,6 +174,11 @@ class NandFpga : public bus::BusInterface {
     FpgaMemory::Region eRegion;
   };
   void AdvanceDue();
+  uint32_t GangPortRead();
+  void GangPortWrite(uint16_t value);
+  uint32_t MemoryRead(uint32_t addr, bus::Width width);
+  void MemoryWrite(uint32_t addr, bus::Width width, uint32_t value);
+  uint32_t SequencerControlRead();
   uint32_t DecodedRead(uint32_t addr, bus::Width width);
   void DecodedWrite(uint32_t addr, bus::Width width, uint32_t value);
   // What a read answers with the injected stuck bits of its address.
