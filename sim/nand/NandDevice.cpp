@@ -92,7 +92,7 @@ void NandDevice::PowerOn() {
   if (!m_bPowered) {
     VolatileClear();
     m_bPowered = true;
-    PlainUpdate();
+    RoadsUpdate();
   }
   TraceEnd(at, 0);
 }
@@ -100,8 +100,8 @@ void NandDevice::PowerOn() {
 void NandDevice::PowerOff() {
   size_t at = TraceBegin(NandCycle::Kind::kPowerOff, false, false, false, 0);
   m_bPowered = false;
-  PlainUpdate();
   VolatileClear();
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
@@ -126,14 +126,14 @@ void NandDevice::VolatileClear() {
 void NandDevice::CeLevelSet(bool high) {
   size_t at = TraceBegin(high ? NandCycle::Kind::kCeHigh : NandCycle::Kind::kCeLow, false, false, false, 0);
   m_bCeHigh = high;
-  PlainUpdate();
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
 void NandDevice::EngineOwnsBusSet(bool owns) {
   size_t at = TraceBegin(owns ? NandCycle::Kind::kEngineOwns : NandCycle::Kind::kEngineFrees, false, false, true, 0);
   m_bEngineOwnsBus = owns;
-  PlainUpdate();
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
@@ -153,6 +153,7 @@ void NandDevice::FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
     }
   }
   TraceEnd(at, data);
+  RoadsUpdate();
 }
 
 uint8_t NandDevice::FullReadCycle(bool engine) {
@@ -164,6 +165,7 @@ uint8_t NandDevice::FullReadCycle(bool engine) {
     data = DataOut();
   }
   TraceEnd(at, data);
+  RoadsUpdate();
   return data;
 }
 
@@ -172,7 +174,6 @@ void NandDevice::DataInCycles(const uint8_t* data, uint32_t n, bool engine) {
   if (plain) {
     std::memcpy(&m_aucRegister[m_dwColumn], data, plain);
     m_dwColumn += plain;
-    m_dwDataInCount += plain;
     m_qwCycles += plain;
     m_bCycleAccepted = true;
   }
@@ -221,7 +222,7 @@ void NandDevice::TraceEnable(size_t limit) {
   m_vTrace.clear();
   m_vTrace.reserve(limit < 65536 ? limit : 65536);
   m_dwTraceLimit = limit;
-  PlainUpdate();
+  RoadsUpdate();
   m_qwTraceDropped = 0;
 }
 
@@ -237,6 +238,7 @@ void NandDevice::Violation(NandViolation::Kind kind, const std::string& text, bo
 void NandDevice::BusyEnd() {
   m_bBusyPending = false;
   m_bStuck = false;
+  RoadsUpdate();
 }
 
 uint64_t NandDevice::Spread(uint64_t ns) {
@@ -282,7 +284,6 @@ void NandDevice::Abandon() {
   m_ucCommand = 0;
   m_dwAddrCount = 0;
   m_bOverrunReported = false;
-  m_dwDataInCount = 0;
   m_dwFeatureCount = 0;
 }
 
@@ -507,7 +508,6 @@ void NandDevice::DataIn(uint8_t data) {
       return;
     }
     m_aucRegister[m_dwColumn++] = data;
-    ++m_dwDataInCount;
     return;
   }
   if (m_ePhase == Phase::kFeatureIn) {

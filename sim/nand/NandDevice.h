@@ -105,27 +105,24 @@ class NandDevice {
   void CeLevelSet(bool high);
   bool CeHighGet() const { return m_bCeHigh; }
   // Data bytes into and out of the page register and status polls are the
-  // bulk of every job. Untraced, on a powered and selected device whose bus
-  // the caller owns, with no operation pending, they take the short roads
-  // here, which do exactly what the full cycle does for them.
+  // bulk of every job. Where the state allows (RoadsUpdate) they take the
+  // short roads here, which do exactly what the full cycle does for them.
   void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
-    if (!cle && !ale && m_ePhase == Phase::kDataIn && !m_bBusyPending && m_dwColumn < NandGeometry::kPageBytes &&
-        PlainCycle(engine)) {
+    if (!cle && !ale && RoadOpen(kRoadDataIn, engine) && m_dwColumn < NandGeometry::kPageBytes) {
       ++m_qwCycles;
       m_bCycleAccepted = true;
       m_aucRegister[m_dwColumn++] = data;
-      ++m_dwDataInCount;
       return;
     }
     FullWriteCycle(cle, ale, data, engine);
   }
   uint8_t ReadCycle(bool engine = false) {
-    if (m_eOutput == Output::kStatus && PlainCycle(engine)) {
+    if (RoadOpen(kRoadStatus, engine)) {
       ++m_qwCycles;
       m_bCycleAccepted = true;
       return StatusGet();
     }
-    if (m_eOutput == Output::kData && !m_bBusyPending && m_dwColumn < NandGeometry::kPageBytes && PlainCycle(engine)) {
+    if (RoadOpen(kRoadDataOut, engine) && m_dwColumn < NandGeometry::kPageBytes) {
       ++m_qwCycles;
       m_bCycleAccepted = true;
       return m_aucRegister[m_dwColumn++];
@@ -139,10 +136,10 @@ class NandDevice {
   void DataInCycles(const uint8_t* data, uint32_t n, bool engine);
   void DataOutCycles(uint8_t* out, uint32_t n, bool engine);
   uint32_t PlainDataInRoom(bool engine) const {
-    return m_ePhase == Phase::kDataIn && !m_bBusyPending && PlainCycle(engine) ? PageRoom() : 0;
+    return RoadOpen(kRoadDataIn, engine) ? PageRoom() : 0;
   }
   uint32_t PlainDataOutRoom(bool engine) const {
-    return m_eOutput == Output::kData && !m_bBusyPending && PlainCycle(engine) ? PageRoom() : 0;
+    return RoadOpen(kRoadDataOut, engine) ? PageRoom() : 0;
   }
   // The FPGA's engine takes (true) or gives back (false) the bus.
   void EngineOwnsBusSet(bool owns);
@@ -183,7 +180,7 @@ class NandDevice {
   void TraceEnable(size_t limit);
   void TraceDisable() {
     m_dwTraceLimit = 0;
-    PlainUpdate();
+    RoadsUpdate();
   }
   const std::vector<NandCycle>& TraceGet() const { return m_vTrace; }
   uint64_t TraceDroppedGet() const { return m_qwTraceDropped; }
@@ -204,16 +201,25 @@ class NandDevice {
   void FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine);
   uint8_t FullReadCycle(bool engine);
   bool BusAllowed(bool engine);
-  // Cycles of which side may take the short roads: untraced, powered and
-  // selected, from whoever owns the bus. Kept up to date by everything that
-  // changes one of these.
-  enum PlainSide : uint8_t { kPlainNone, kPlainProcessor, kPlainEngine };
-  void PlainUpdate() {
-    m_ePlainSide = m_dwTraceLimit != 0 || !m_bPowered || m_bCeHigh ? kPlainNone
-                   : m_bEngineOwnsBus                              ? kPlainEngine
-                                                                   : kPlainProcessor;
+  // The short roads open now, to the side that owns the bus: its cycles
+  // untraced, the device powered and selected; status output at any time,
+  // data in and out with no busy time pending. Brought up to date after
+  // every full cycle and everything else that changes one of these.
+  enum Road : uint8_t { kRoadStatus = 0x1, kRoadDataOut = 0x2, kRoadDataIn = 0x4 };
+  static constexpr uint32_t kRoadEngineShift = 4;
+  void RoadsUpdate() {
+    uint8_t roads = 0;
+    if (m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh) {
+      if (m_eOutput == Output::kStatus) roads |= kRoadStatus;
+      if (!m_bBusyPending && m_eOutput == Output::kData) roads |= kRoadDataOut;
+      if (!m_bBusyPending && m_ePhase == Phase::kDataIn) roads |= kRoadDataIn;
+      if (m_bEngineOwnsBus) roads = static_cast<uint8_t>(roads << kRoadEngineShift);
+    }
+    m_ucRoads = roads;
   }
-  bool PlainCycle(bool engine) const { return m_ePlainSide == (engine ? kPlainEngine : kPlainProcessor); }
+  bool RoadOpen(Road road, bool engine) const {
+    return (m_ucRoads & (engine ? road << kRoadEngineShift : road)) != 0;
+  }
   void VolatileClear();
   // Polled while every operation runs: inline, and the pending busy time
   // ended only once it is over.
@@ -262,13 +268,12 @@ class NandDevice {
   static constexpr uint32_t kOtpIndexBase = NandGeometry::kPages;
 
   // What every data and status cycle looks at, kept together.
-  PlainSide m_ePlainSide = kPlainNone;
+  uint8_t m_ucRoads = 0;
   Phase m_ePhase = Phase::kIdle;           // of the command in progress
   Output m_eOutput = Output::kNone;
   bool m_bBusyPending = false;             // busy until m_qwBusyUntilNs (or for ever)
   bool m_bCycleAccepted = true;            // of the cycle being handled
   uint32_t m_dwColumn = 0;                 // in the data register
-  uint32_t m_dwDataInCount = 0;
   uint64_t m_qwCycles = 0;
   std::array<uint8_t, NandGeometry::kPageBytes> m_aucRegister;  // data register
 
