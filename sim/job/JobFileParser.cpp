@@ -26,6 +26,9 @@ constexpr uint32_t kOtpFirstSector = NandGeometry::kBlocks;  // the host numbers
 constexpr uint32_t kOtpLastSector = kOtpFirstSector + NandGeometry::kOtpPages - 1;
 constexpr uint64_t kMaxImagePages = uint64_t{NandGeometry::kBlocks} * NandGeometry::kPagesPerBlock;
 constexpr uint32_t kMaxBusySpread = 20;
+// The largest work space a job may ask of the host: room for the biggest
+// scheme layouts, bounded so that a typing error cannot take the machine.
+constexpr uint32_t kMaxWorkSpaceBytes = 64u << 20;
 
 const char* TypeName(const json& v) {
   switch (v.type()) {
@@ -60,7 +63,8 @@ class Reader {
       Fail("", std::string("not JSON: ") + e.what());
     }
     if (!root.is_object()) Fail("", std::string("must be a JSON object, not ") + TypeName(root));
-    Keys(root, "", {"seed", "busy_spread", "fpga", "sockets", "image", "ranges", "params", "answer", "operations"});
+    Keys(root, "",
+         {"seed", "busy_spread", "fpga", "sockets", "image", "ranges", "work_space", "params", "answer", "operations"});
 
     JobSpec spec;
     spec.sJobFile = m_sPath;
@@ -72,6 +76,8 @@ class Reader {
     if (!root.contains("image")) Fail("image", "missing: a job needs an image (\"file\" or \"pattern\")");
     ImageRead(root["image"], spec);
     RangesRead(root.contains("ranges") ? root["ranges"] : json::object(), spec);
+    if (root.contains("work_space"))
+      spec.dwWorkSpaceBytes = static_cast<uint32_t>(Number(root["work_space"], "work_space", kMaxWorkSpaceBytes));
     if (root.contains("params")) ParamsRead(root["params"], spec);
     if (root.contains("answer")) {
       const std::string a = Text(root["answer"], "answer");

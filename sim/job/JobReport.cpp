@@ -67,6 +67,7 @@ ordered_json JobReport::ToJson() const {
   j["seed"] = qwSeed;
   j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}};
   j["image"] = {{"bytes", qwImageBytes}, {"blocks", dwImageBlocks}, {"otp_pages", dwOtpPages}};
+  j["work_space"] = dwWorkSpaceBytes;
 
   ordered_json steps = ordered_json::array();
   for (const StepRecord& s : vSteps) {

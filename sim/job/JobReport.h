@@ -60,6 +60,7 @@ struct JobReport {
   uint64_t qwImageBytes = 0;
   uint32_t dwImageBlocks = 0;
   uint32_t dwOtpPages = 0;
+  uint32_t dwWorkSpaceBytes = 0;  // lent by the host; 0 = none
   uint16_t usFpgaVersion = 0;
   uint8_t ucFpgaRevision = 0;
 

@@ -199,6 +199,7 @@ JobReport JobRunner::Run() {
   report.qwImageBytes = m_spec.qwImageBytes;
   report.dwImageBlocks = m_spec.ImageBlocksGet();
   report.dwOtpPages = m_spec.dwOtpPages;
+  report.dwWorkSpaceBytes = m_spec.dwWorkSpaceBytes;
   report.usFpgaVersion = m_spec.usFpgaVersion;
   report.ucFpgaRevision = m_spec.ucFpgaRevision;
 

@@ -64,6 +64,9 @@ struct JobSpec {
   std::vector<uint32_t> vProtectUnits;
   uint32_t dwWindowBlocks = 64;
 
+  // The host's work space lent through WorkSpaceGet, in bytes; 0 = none.
+  uint32_t dwWorkSpaceBytes = 0;
+
   std::vector<ParamSpec> vParams;         // in the file's order
   bool bAnswerGoOn = true;                // the host's answer to failure reports
   std::vector<JobOperation> vOperations;

@@ -38,6 +38,7 @@ JobWorld::JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<
     : m_world(ConfigOf(spec, std::move(image), std::move(otp))) {
   sim::SimHost& host = m_world.Host();
   host.FailureAnswerSet(spec.bAnswerGoOn ? 1 : 0);
+  host.WorkSpaceSet(spec.dwWorkSpaceBytes);
   sim::SimRanges& ranges = host.Ranges();
   const std::pair<uint32_t, const std::vector<uint32_t>*> kinds[] = {
       {RANGE_ERASE, &spec.vEraseUnits}, {RANGE_PROGRAM, &spec.vProgramUnits}, {RANGE_PROTECT, &spec.vProtectUnits}};

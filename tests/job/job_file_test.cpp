@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadJob{"ProtectArrayBlock", Job(R"("ranges": {"protect": [5]})"), "ranges.protect[0]", "outside 4096 to 4125"},
         BadJob{"WindowZero", Job(R"("ranges": {"window_blocks": 0})"), "ranges.window_blocks", "1 to 4096"},
         BadJob{"RangesUnknownKey", Job(R"("ranges": {"verify": []})"), "ranges.verify", "unknown key"},
+        BadJob{"WorkSpaceTooLarge", Job(R"("work_space": 67108865)"), "work_space", "0 to 67108864"},
+        BadJob{"WorkSpaceNegative", Job(R"("work_space": -1)"), "work_space", "not -1"},
+        BadJob{"WorkSpaceText", Job(R"("work_space": "84480")"), "work_space", "whole number"},
         BadJob{"ParamList", Job(R"("params": {"Bad block handling type": [1]})"), "params.\"Bad block handling type\"",
                "whole number or a text"},
         BadJob{"ParamTooLarge", Job(R"("params": {"x": 4294967296})"), "params.\"x\"", "32-bit"},
@@ -138,6 +141,7 @@ TEST(JobFile, FillsEveryDefault) {
   EXPECT_EQ(spec.vProgramUnits, (std::vector<uint32_t>{0, 1}));  // the image's blocks
   EXPECT_TRUE(spec.vProtectUnits.empty());
   EXPECT_EQ(spec.dwWindowBlocks, 64u);
+  EXPECT_EQ(spec.dwWorkSpaceBytes, 0u);  // no work space
   EXPECT_TRUE(spec.vParams.empty());
   EXPECT_TRUE(spec.bAnswerGoOn);
   EXPECT_EQ(spec.vOperations, std::vector<JobOperation>{JobOperation::kErase});
@@ -151,6 +155,7 @@ TEST(JobFile, ReadsEveryKey) {
                 "3": {"bad_blocks": [9, "3-5", 4], "faults": [{"kind": "program_fail", "block": 5, "page": "0x7", "mode": "once"}]}},
     "image": {"pattern": {"blocks": 3}},
     "ranges": {"erase": ["10-12", 0], "program": [2, "4096-4097"], "protect": "otp", "window_blocks": 2},
+    "work_space": 67108864,
     "params": {"Bad block handling type": 1, "Spare area": "0x10", "Name": "Fred", "Minus": -1, "Decimal text": "42"},
     "answer": "stop",
     "operations": ["id check", "blank check", "erase", "program", "verify", "read", "protect"]
@@ -172,6 +177,7 @@ TEST(JobFile, ReadsEveryKey) {
   EXPECT_EQ(spec.vProtectUnits.front(), 4096u);
   EXPECT_EQ(spec.vProtectUnits.back(), 4125u);
   EXPECT_EQ(spec.dwWindowBlocks, 2u);
+  EXPECT_EQ(spec.dwWorkSpaceBytes, 64u << 20);
   EXPECT_FALSE(spec.bAnswerGoOn);
   EXPECT_EQ(spec.vOperations.size(), 7u);
 
