@@ -258,7 +258,7 @@ class Reader {
 
   void ImageRead(const json& v, JobSpec& spec) const {
     Object(v, "image");
-    Keys(v, "image", {"file", "pattern", "otp"});
+    Keys(v, "image", {"file", "pattern", "otp", "parts"});
     if (v.contains("file") == v.contains("pattern")) Fail("image", "needs one of \"file\" and \"pattern\"");
     if (v.contains("file")) {
       spec.sImageFile = Resolve(Text(v["file"], "image.file"));
@@ -276,6 +276,39 @@ class Reader {
       spec.sOtpFile = Resolve(Text(v["otp"], "image.otp"));
       spec.dwOtpPages = static_cast<uint32_t>(PagesFileCheck(spec.sOtpFile, "image.otp", NandGeometry::kOtpPages));
     }
+    if (v.contains("parts")) PartsRead(v["parts"], spec);
+  }
+
+  // Each part: whole raw pages from a block on, inside the device, apart
+  // from the image and from the other parts.
+  void PartsRead(const json& v, JobSpec& spec) const {
+    if (!v.is_array()) Fail("image.parts", std::string("must be a list of {\"block\", \"file\"}, not ") + TypeName(v));
+    // Taken block ranges [first, end) by first block: the image's from 0.
+    std::map<uint32_t, uint32_t> taken = {{0, spec.ImageBlocksGet()}};
+    for (size_t i = 0; i < v.size(); ++i) {
+      const std::string field = "image.parts[" + std::to_string(i) + "]";
+      const json& p = v[i];
+      Object(p, field);
+      Keys(p, field, {"block", "file"});
+      if (!p.contains("block")) Fail(field + ".block", "missing: the block the part starts at");
+      if (!p.contains("file")) Fail(field + ".file", "missing: a file of raw pages");
+      ImagePartSpec part;
+      part.dwBlock = static_cast<uint32_t>(Number(p["block"], field + ".block", kLastBlock, true));
+      part.sFile = Resolve(Text(p["file"], field + ".file"));
+      const uint64_t room = uint64_t{NandGeometry::kBlocks - part.dwBlock} * NandGeometry::kPagesPerBlock;
+      part.qwBytes = PagesFileCheck(part.sFile, field + ".file", room) * NandGeometry::kPageBytes;
+      const uint64_t blockBytes = uint64_t{NandGeometry::kPageBytes} * NandGeometry::kPagesPerBlock;
+      const auto end = static_cast<uint32_t>(part.dwBlock + (part.qwBytes + blockBytes - 1) / blockBytes);
+      for (const auto& t : taken)
+        if (part.dwBlock < t.second && t.first < end)
+          Fail(field, "blocks " + std::to_string(part.dwBlock) + "-" + std::to_string(end - 1) +
+                          " overlap blocks " + std::to_string(t.first) + "-" + std::to_string(t.second - 1) +
+                          (t.first == 0 ? " of the image" : " of another part"));
+      taken[part.dwBlock] = end;
+      spec.vImageParts.push_back(part);
+    }
+    std::sort(spec.vImageParts.begin(), spec.vImageParts.end(),
+              [](const ImagePartSpec& a, const ImagePartSpec& b) { return a.dwBlock < b.dwBlock; });
   }
 
   void RangesRead(const json& v, JobSpec& spec) const {
@@ -289,7 +322,7 @@ class Reader {
     if (v.contains("program")) {
       spec.vProgramUnits = Units(v["program"], "ranges.program", 0, kOtpLastSector);
     } else {
-      for (uint32_t b = 0; b < spec.ImageBlocksGet(); ++b) spec.vProgramUnits.push_back(b);
+      spec.vProgramUnits = spec.DataBlocksGet();
       for (uint32_t k = 0; k < spec.dwOtpPages; ++k) spec.vProgramUnits.push_back(kOtpFirstSector + k);
     }
     if (v.contains("protect")) {

@@ -36,6 +36,19 @@ std::string BlockList(const std::vector<uint32_t>& blocks) {
   return s.empty() ? "none" : s;
 }
 
+// Ascending blocks as "A-B" runs and single numbers, e.g. "3, 4056-4095".
+std::string BlockRuns(const std::vector<uint32_t>& blocks) {
+  std::string s;
+  for (size_t i = 0; i < blocks.size();) {
+    size_t j = i;
+    while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1) ++j;
+    s += (s.empty() ? "" : ", ") + std::to_string(blocks[i]);
+    if (j > i) s += "-" + std::to_string(blocks[j]);
+    i = j + 1;
+  }
+  return s;
+}
+
 }  // namespace
 
 const char* DevOpName(uint32_t op) {
@@ -54,8 +67,9 @@ const char* DevOpName(uint32_t op) {
 }
 
 int JobReport::ExitStatusGet() const {
-  // A failed socket fails the job even where the host let the others go on.
-  if (vSteps.empty() || !vFailures.empty()) return 1;
+  // A failed socket fails the job even where the host let the others go on;
+  // so does a block of the program range that never got programmed.
+  if (vSteps.empty() || !vFailures.empty() || !vLeftOut.empty()) return 1;
   for (const StepRecord& s : vSteps)
     if (!s.bPassed) return 1;
   return 0;
@@ -67,6 +81,11 @@ ordered_json JobReport::ToJson() const {
   j["seed"] = qwSeed;
   j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}};
   j["image"] = {{"bytes", qwImageBytes}, {"blocks", dwImageBlocks}, {"otp_pages", dwOtpPages}};
+  if (!vImageParts.empty()) {
+    ordered_json parts = ordered_json::array();
+    for (const ImagePartRecord& p : vImageParts) parts.push_back({{"block", p.dwBlock}, {"bytes", p.qwBytes}});
+    j["image"]["parts"] = parts;
+  }
   j["work_space"] = dwWorkSpaceBytes;
 
   ordered_json steps = ordered_json::array();
@@ -106,6 +125,7 @@ ordered_json JobReport::ToJson() const {
                       {"text", e.bHasText ? ordered_json(e.sText) : ordered_json(nullptr)}});
   }
   j["errors"] = errors;
+  j["left_out"] = vLeftOut;
 
   ordered_json sockets = ordered_json::object();
   for (uint32_t n = 1; n <= 4; ++n) {
@@ -150,6 +170,9 @@ std::string JobReport::SummaryGet() const {
       out << (s.bPassed ? "ok" : s.sNote);
     out << "\n";
   }
+  if (!vLeftOut.empty())
+    out << "program range blocks never programmed (past the scheme's blocks or never committed): "
+        << BlockRuns(vLeftOut) << "\n";
   out << "failure reports: " << vFailures.size() << "\n";
   for (const FailureRecord& f : vFailures) {
     // The data is a status or compare word: hex reads best.

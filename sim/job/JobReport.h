@@ -54,11 +54,17 @@ struct SocketRecord {
   std::vector<uint32_t> vFactoryBadBlocks;  // the device's factory marks
 };
 
+struct ImagePartRecord {
+  uint32_t dwBlock = 0;
+  uint64_t qwBytes = 0;
+};
+
 struct JobReport {
   std::string sJob;  // the job file's name
   uint64_t qwSeed = 0;
-  uint64_t qwImageBytes = 0;
-  uint32_t dwImageBlocks = 0;
+  uint64_t qwImageBytes = 0;   // the image size the host gave
+  uint32_t dwImageBlocks = 0;  // of the image from block 0
+  std::vector<ImagePartRecord> vImageParts;
   uint32_t dwOtpPages = 0;
   uint32_t dwWorkSpaceBytes = 0;  // lent by the host; 0 = none
   uint16_t usFpgaVersion = 0;
@@ -68,12 +74,16 @@ struct JobReport {
   std::vector<FailureRecord> vFailures;
   std::vector<ErrorRecord> vErrors;
   std::array<SocketRecord, 4> aSockets;
+  // Blocks of the program range that a program pass never reached (past
+  // the scheme's blocks, or never committed): they fail the job.
+  std::vector<uint32_t> vLeftOut;  // ascending
   std::vector<std::string> vEventLog;
   std::string sDebugText;
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;
 
-  // 0 every step passed and no socket was reported failed, 1 otherwise.
+  // 0 every step passed, no socket was reported failed and every block of
+  // the program range was programmed; 1 otherwise.
   int ExitStatusGet() const;
   // report.json's content; the host time is its last member.
   nlohmann::ordered_json ToJson() const;

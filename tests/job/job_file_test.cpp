@@ -278,6 +278,59 @@ TEST(JobFile, ImageFilesAreRelativeToTheJobAndHoldWholeRawPages) {
   }
 }
 
+TEST(JobFile, ImagePartsLieAtTheirBlocksApartFromTheImageAndJoinTheDefaultRange) {
+  const testjob::TempDir dir;
+  dir.FileWrite("page.bin", std::string(2112, 'P'));
+  dir.FileWrite("block-and-page.bin", std::string(65 * 2112, 'B'));
+  dir.FileWrite("ragged.bin", std::string(100, 'R'));
+  const std::string job = dir.Path() + "/job.json";
+  const JobSpec spec = JobFileParser::ParseText(R"({
+    "image": {"pattern": {"blocks": 2},
+              "parts": [{"block": 4094, "file": "block-and-page.bin"}, {"block": "0x10", "file": "page.bin"}]},
+    "operations": []})",
+                                                job);
+  ASSERT_EQ(spec.vImageParts.size(), 2u);  // by block
+  EXPECT_EQ(spec.vImageParts[0].dwBlock, 16u);
+  EXPECT_EQ(spec.vImageParts[0].sFile, dir.Path() + "/page.bin");
+  EXPECT_EQ(spec.vImageParts[0].qwBytes, 2112u);
+  EXPECT_EQ(spec.vImageParts[1].dwBlock, 4094u);
+  EXPECT_EQ(spec.vImageParts[1].qwBytes, 65u * 2112);
+  EXPECT_EQ(spec.ImageBlocksGet(), 2u);
+  // The image size reaches the end of the last part's data.
+  EXPECT_EQ(spec.ImageSizeGet(), 4095u * 64 * 2112 + 2112);
+  // The default range: the blocks that hold data, not the erased ones between.
+  EXPECT_EQ(spec.vProgramUnits, (std::vector<uint32_t>{0, 1, 16, 4094, 4095}));
+
+  struct Case {
+    const char* parts;
+    const char* field;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {R"([{"block": 1, "file": "page.bin"}])", "image.parts[0]", "blocks 1-1 overlap blocks 0-1 of the image"},
+      {R"([{"block": 8, "file": "block-and-page.bin"}, {"block": 9, "file": "page.bin"}])", "image.parts[1]",
+       "of another part"},
+      {R"([{"block": 4095, "file": "block-and-page.bin"}])", "image.parts[0].file", "at most 64"},
+      {R"([{"block": 4096, "file": "page.bin"}])", "image.parts[0].block", "0 to 4095"},
+      {R"([{"file": "page.bin"}])", "image.parts[0].block", "missing"},
+      {R"([{"block": 5}])", "image.parts[0].file", "missing"},
+      {R"([{"block": 5, "file": "ragged.bin"}])", "image.parts[0].file", "not whole raw pages"},
+      {R"([{"block": 5, "file": "page.bin", "at": 1}])", "image.parts[0].at", "unknown key"},
+      {R"({"block": 5})", "image.parts", "must be a list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    try {
+      JobFileParser::ParseText(
+          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts + R"(}, "operations": []})", job);
+      ADD_FAILURE() << "accepted";
+    } catch (const JobFileError& e) {
+      EXPECT_EQ(e.Field(), c.field);
+      EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.Problem();
+    }
+  }
+}
+
 TEST(JobFile, AJobFileThatCannotBeReadIsNamed) {
   try {
     JobFileParser::Parse("/no/such/job.json");
