@@ -66,10 +66,18 @@ const char* DevOpName(uint32_t op) {
   }
 }
 
+uint64_t JobReport::ViolationsGet() const {
+  uint64_t n = 0;
+  for (const SocketRecord& s : aSockets) n += s.qwViolations;
+  return n;
+}
+
 int JobReport::ExitStatusGet() const {
   // A failed socket fails the job even where the host let the others go on;
   // so does a block of the program range that never got programmed.
-  if (vSteps.empty() || !vFailures.empty() || !vLeftOut.empty()) return 1;
+  // A protocol violation leaves the device in a state the real one need not
+  // share: nothing the job did afterwards can be trusted.
+  if (vSteps.empty() || !vFailures.empty() || !vLeftOut.empty() || ViolationsGet() > 0) return 1;
   for (const StepRecord& s : vSteps)
     if (!s.bPassed) return 1;
   return 0;
@@ -144,6 +152,20 @@ ordered_json JobReport::ToJson() const {
     sockets[std::to_string(n)] = o;
   }
   j["sockets"] = sockets;
+
+  ordered_json violations = ordered_json::object();
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    if (!s.bPopulated) {
+      violations[std::to_string(n)] = nullptr;
+      continue;
+    }
+    ordered_json first = ordered_json::array();
+    for (const ViolationRecord& v : s.vViolations)
+      first.push_back({{"kind", v.sKind}, {"cycle", v.qwCycle}, {"time_ns", v.qwTimeNs}, {"cause", v.sText}});
+    violations[std::to_string(n)] = {{"count", s.qwViolations}, {"first", first}};
+  }
+  j["violations"] = violations;
   j["event_log_lines"] = vEventLog.size();
   j["device_time_ns"] = qwDeviceNs;
   j["exit_status"] = ExitStatusGet();
@@ -198,6 +220,13 @@ std::string JobReport::SummaryGet() const {
     else
       out << s.dwSummaryFound << " found: " << BlockList(s.vSummaryBlocks);
     out << "\n";
+  }
+  out << "device protocol violations: " << ViolationsGet() << "\n";
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    if (s.qwViolations == 0) continue;
+    out << "  Skt" << n << ": " << s.qwViolations << ", the first: " << s.vViolations.front().sKind << " at cycle "
+        << s.vViolations.front().qwCycle << ": " << s.vViolations.front().sText << "\n";
   }
   char times[96];
   std::snprintf(times, sizeof times, "device time %.6f s, host time %.3f s\n", static_cast<double>(qwDeviceNs) / 1e9,

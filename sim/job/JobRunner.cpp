@@ -86,6 +86,12 @@ class Session {
       if (!dev) continue;
       for (uint32_t b = 0; b < kDeviceBlocks; ++b)
         if (dev->FactoryBadGet(b)) s.vFactoryBadBlocks.push_back(b);
+      const std::vector<simnand::NandViolation>& violations = dev->ViolationsGet();
+      s.qwViolations = violations.size();
+      for (size_t i = 0; i < violations.size() && i < SocketRecord::kViolationsKept; ++i) {
+        const simnand::NandViolation& v = violations[i];
+        s.vViolations.push_back({simnand::NandViolation::KindName(v.eKind), v.qwCycle, v.qwTimeNs, v.sText});
+      }
     }
     m_report.vEventLog = m_host.EventLog();
   }

@@ -178,6 +178,33 @@ TEST(NandjobWholeJob, ProgramRangeBlocksTheSchemeNeverReachesFailTheJob) {
       << r.out;
 }
 
+TEST(NandjobWholeJob, DeviceProtocolViolationsAreReportedAndFailTheJob) {
+  const TempDir dir;
+  // A fifth program of the same pages goes past the devices' limit of four
+  // partial programs; the algorithm's results still pass.
+  const std::string job = dir.FileWrite("five.json", R"({
+    "sockets": {"3": {"populated": false}},
+    "image": {"pattern": {"blocks": 1}},
+    "ranges": {"erase": [0]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "program", "program", "program", "program"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_TRUE(report["violations"]["3"].is_null());
+  for (int n : {1, 2, 4}) {
+    SCOPED_TRACE(n);
+    const auto& v = report["violations"][std::to_string(n)];
+    EXPECT_EQ(v["count"], 64);  // every page of the block, once
+    ASSERT_EQ(v["first"].size(), 5u);
+    EXPECT_EQ(v["first"][0]["kind"], "program_limit");
+    EXPECT_NE(v["first"][0]["cause"].get<std::string>().find("block 0 page 0"), std::string::npos);
+  }
+  EXPECT_NE(r.out.find("device protocol violations: 192\n  Skt1: 64, the first: program_limit"), std::string::npos)
+      << r.out;
+}
+
 // The shipped examples, run as examples/README.md describes them, with what
 // each is there to show. The dumps cover the first 128 blocks, as
 // scripts/run-example writes them.
