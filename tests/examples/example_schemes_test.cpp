@@ -7,7 +7,8 @@
 // A scheme that this device rules out (its Part refuses the geometry) has an
 // example all the same, beside a file 0xNNN-slug.expect that names the error
 // its Initialize raises: {"code": N, "text": "..." or null, "why": "..."}.
-// Such a job must end with exactly that error and nothing else wrong.
+// Such a job must end with that error (and the core's refusal of the steps
+// after it) and nothing else wrong.
 //
 // The registered schemes come from the module itself: the listing that
 // Initialize writes to the debug console.
@@ -147,10 +148,16 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
     const json expect = json::parse(FileRead(expectPath));
     EXPECT_FALSE(expect.value("why", "").empty()) << "the .expect file says why the device is ruled out";
     EXPECT_EQ(r.exitStatus, 1) << r.out;
-    ASSERT_EQ(report["errors"].size(), 1u) << report["errors"].dump();
-    EXPECT_EQ(report["errors"][0]["during"], "Initialize");
-    EXPECT_EQ(report["errors"][0]["code"], expect["code"]);
-    EXPECT_EQ(report["errors"][0]["text"], expect["text"]);
+    const json& errors = report["errors"];
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0]["during"], "Initialize");
+    EXPECT_EQ(errors[0]["code"], expect["code"]);
+    EXPECT_EQ(errors[0]["text"], expect["text"]);
+    // After it only the core's refusal of an object it could not initialise.
+    for (size_t i = 1; i < errors.size(); ++i) {
+      EXPECT_EQ(errors[i]["code"], 32) << errors[i].dump();
+      EXPECT_EQ(errors[i]["text"], "not intialized") << errors[i].dump();
+    }
     EXPECT_TRUE(report["failures"].empty()) << report["failures"].dump();
     return;
   }
