@@ -55,6 +55,12 @@ std::set<uint32_t> BadOf(const ordered_json& report, int socket) {
   return bad;
 }
 
+// A case's test name: its example's scheme ID.
+template <class Case>
+std::string ExampleId(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.example).substr(0, 5);
+}
+
 // ---- the host's work space ----
 
 struct WorkSpaceCase {
@@ -89,9 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExampleWorkSpace,
                                                          "Work Space not large enough, check Database !!!"},
                                            WorkSpaceCase{"0x0ed-skip-mpf-qrvn.json", 545,
                                                          "Work Space not large enough, check Database !!!"}),
-                         [](const ::testing::TestParamInfo<WorkSpaceCase>& info) {
-                           return std::string(info.param.example).substr(0, 5);
-                         });
+                         ExampleId<WorkSpaceCase>);
 
 TEST(ExampleWorkSpace, Mx51RefusesThisDevicesPagesBeforeItLooksAtTheWorkSpace) {
   // Its structure needs 4096 + 224-byte pages: error 40 with or without.
@@ -272,8 +276,6 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExampleTopTables,
                          ::testing::Values(TopCase{"0x0b8-multiple-partition-uboot.json", UbootTables},
                                            TopCase{"0x0f9-multi-bad-block-bch4.json", Bch4Tables},
                                            TopCase{"0x04c-datalight-flashfx-pro-3-0.json", FlashFxMap}),
-                         [](const ::testing::TestParamInfo<TopCase>& info) {
-                           return std::string(info.param.example).substr(0, 5);
-                         });
+                         ExampleId<TopCase>);
 
 }  // namespace
