@@ -398,6 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyFailRow{"new stream, go on", false, 1, 0, true}),
     RowName<VerifyFailRow>);
 
+// A failure on a block's last page is collected at the block's end and
+// reported once: the next block's first page has nothing before it.
+TEST(SuperBoostVerifyFailure, ABlocksLastPageIsReportedOnce) {
+  Job job(sim::SimWorldConfig().Fault(0, StoredFlip(1, 63, 5)).Image(Image(3, 9)));
+  ASSERT_TRUE(job.Up());
+  ASSERT_EQ(job.Run(Op::kProgram), 0);
+  job.Host().RecordsClear();
+  EXPECT_EQ(job.Run(Op::kVerify), 0);
+  std::vector<sim::SimHost::FailureRecord> want = {
+      {AT::VERIFY, 0x01, 1u << 12 | 63, 0, 1}};
+  EXPECT_EQ(job.Host().FailuresGet(), want);
+}
+
 // An operator stop in the middle of a first pass: the rest of the window
 // is pulled through the buffer, the done report covers the whole window
 // and the host's window (its image) is left as it was.
