@@ -42,6 +42,7 @@ struct StepRecord {
   bool bPassed = false;
   bool bError = false;     // ended by a raised error (in `errors`)
   std::string sNote;       // why it failed without a result
+  std::string sPath = {};  // program, verify, blank check: the page paths it ran on ("standard", ...)
 };
 
 struct SocketRecord {

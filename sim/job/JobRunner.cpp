@@ -29,7 +29,9 @@ class Session {
         m_report(report),
         m_bOtp(!otp.empty()),
         m_world(spec, std::move(image), std::move(otp)),
-        m_host(m_world.Host()) {}
+        m_host(m_world.Host()) {
+    if (m_options.worldReady) m_options.worldReady(m_world);
+  }
 
   void Steps() {
     ZyrAlgorithm* alg = nullptr;
@@ -47,6 +49,7 @@ class Session {
       alg->Initialize();
       return 0;
     });
+    if (go) SuperBoostPagingChoose(paging);
     go = go && Step("PowerUp", true, [&] { return alg->PowerUp(); });
     for (JobOperation op : m_spec.vOperations) {
       const char* name = JobOperationName(op);
@@ -56,7 +59,10 @@ class Session {
       }
       switch (op) {
         case JobOperation::kIdCheck: go = Step(name, true, [&] { return alg->IDCheck(); }, 1); break;
-        case JobOperation::kBlankCheck: go = Step(name, true, [&] { return alg->BlankCheck(); }); break;
+        case JobOperation::kBlankCheck:
+          go = Step(name, true, [&] { return alg->BlankCheck(); });
+          m_report.vSteps.back().sPath = PagePathRan();
+          break;
         case JobOperation::kErase: go = Step(name, true, [&] { return alg->Erase(); }); break;
         case JobOperation::kProtect: go = Step(name, true, [&] { return alg->Protect(); }); break;
         case JobOperation::kProgram: go = ImageStep(name, paging, sim::SimHost::ImageOperation::kProgram); break;
@@ -112,6 +118,32 @@ class Session {
   }
 
  private:
+  // The host of a super-boost programmer streams the image whenever the
+  // algorithm, set up for this job, says it can take it that way.
+  void SuperBoostPagingChoose(AlgImagePaging* paging) {
+    bool on = false;
+    if (paging) m_host.Run([&] { on = paging->IsSupported(AlgorithmTypes::SUPER_BOOST, nullptr); });
+    m_host.SuperBoostPagingSet(on);
+  }
+
+  // The page paths the step's calls ran on, from the line each path starts
+  // with on the debug console; empty when none ran.
+  std::string PagePathRan() const {
+    static const std::pair<const char*, const char*> kStarts[] = {
+        {"StdNand::Program() blk", "standard"},      {"StdNand::Verify() blk", "standard"},
+        {"StdNand::BlankCheck_Std()", "standard"},   {"StdNand::Program_SM() blk", "sequencer"},
+        {"StdNand::Verify_SM() blk", "sequencer"},   {"StdNand::BlankCheck_SM()", "sequencer"},
+        {"StdNand::PV_SB runs blk", "super-boost"},
+    };
+    const std::string text = sim::SimHost::DebugConsoleGet();
+    std::string paths;
+    for (const auto& start : kStarts) {
+      if (text.find(start.first, m_dwDebugBefore) == std::string::npos) continue;
+      if (paths.find(start.second) == std::string::npos) paths += (paths.empty() ? "" : ", ") + std::string(start.second);
+    }
+    return paths;
+  }
+
   // Runs one step as the host's side of a call does; true when it passed.
   template <typename Fn>
   bool Step(const std::string& name, bool hasResult, Fn fn, int32_t pass = 0) {
@@ -132,12 +164,15 @@ class Session {
     const int result = m_host.ImageOperationRun(*paging, op);
     const bool ended = !(result == sim::SimHost::kRaised && m_host.LastError());
     if (op == sim::SimHost::ImageOperation::kRead) ReadBackWrite();
-    return End(name, true, ended, result, 0);
+    const bool passed = End(name, true, ended, result, 0);
+    if (op != sim::SimHost::ImageOperation::kRead) m_report.vSteps.back().sPath = PagePathRan();
+    return passed;
   }
 
   void Begin(const std::string& name) {
     if (m_options.progress) m_options.progress(name);
     m_dwFailuresBefore = m_host.FailuresGet().size();
+    m_dwDebugBefore = sim::SimHost::DebugConsoleGet().size();
   }
 
   bool End(const std::string& name, bool hasResult, bool ended, int32_t result, int32_t pass) {
@@ -180,6 +215,7 @@ class Session {
   JobWorld m_world;
   sim::SimHost& m_host;
   size_t m_dwFailuresBefore = 0;
+  size_t m_dwDebugBefore = 0;
 };
 
 std::string BaseName(const std::string& path) {
