@@ -192,6 +192,12 @@ int StdNand::SB_SchemePage(AT::DEV_OP_E op, uint32_t logBlk, uint32_t *dieBlk4,
       cpu::SpinLoop(kIdleTurns);
       BusyWait(static_cast<int>(polls), AT::PROGRAM, static_cast<int>(address),
                true);
+      // The engine never sees this page: its status is checked here, as the
+      // other paths check every page's.
+      m_bProgPending = true;
+      m_ProgPendingBlk = logBlk;
+      m_ProgPendingPage = page;
+      r = ProgStatusCheck();
     }
   } else if (op == AT::VERIFY) {
     if (PageReadStart(logBlk, dieBlk4, page, false))

@@ -481,6 +481,27 @@ TEST(SuperBoostSchemePages,
   EXPECT_TRUE(job.Host().FailuresGet().empty());
 }
 
+// A per-socket page that fails its program is reported like an engine
+// page, and the answer decides the same way.
+TEST(SuperBoostSchemePages, AFailedProgramIsReportedAndTheAnswerDecides) {
+  for (uint8_t answer : {1, 0}) {
+    SCOPED_TRACE(answer ? "go on" : "stop");
+    SbKnobs knobs;
+    knobs.schemePage = true;
+    Job job(sim::SimWorldConfig().Fault(1, ProgramFail(0, 1)).Image(Image(2, 6)),
+            knobs);
+    ASSERT_TRUE(job.Up());
+    job.Host().FailureAnswerSet(answer);
+    EXPECT_EQ(job.Run(Op::kProgram), answer ? 0 : 6);
+    std::vector<sim::SimHost::FailureRecord> want = {
+        {AT::PROGRAM, 0x02, 1, 0xC0, answer}};
+    EXPECT_EQ(job.Host().FailuresGet(), want);
+    // Page 2 follows only a "go on".
+    for (int s : {0, 2, 3})
+      EXPECT_EQ(job.Device(s).ProgramCountGet(0, 2), answer ? 1u : 0u) << s;
+  }
+}
+
 struct RefusalRow {
   const char *label;
   SbKnobs knobs;
