@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -126,20 +128,38 @@ class Session {
     m_host.SuperBoostPagingSet(on);
   }
 
+  // "FIRST to LAST" of a pass's first line: a pass that ends before it
+  // starts ran over no block.
+  static bool PassEmpty(const char* range) {
+    char* rest = nullptr;
+    const long first = std::strtol(range, &rest, 10);
+    if (rest == range || std::strncmp(rest, " to ", 4) != 0) return false;
+    return std::strtol(rest + 4, nullptr, 10) < first;
+  }
+
   // The page paths the step's calls ran on, from the line each path starts
-  // with on the debug console; empty when none ran.
+  // with on the debug console; a pass over no block (a window past the
+  // scheme's blocks, such as the OTP window) does not count. Empty when none
+  // ran.
   std::string PagePathRan() const {
     static const std::pair<const char*, const char*> kStarts[] = {
-        {"StdNand::Program() blk", "standard"},      {"StdNand::Verify() blk", "standard"},
-        {"StdNand::BlankCheck_Std()", "standard"},   {"StdNand::Program_SM() blk", "sequencer"},
-        {"StdNand::Verify_SM() blk", "sequencer"},   {"StdNand::BlankCheck_SM()", "sequencer"},
-        {"StdNand::PV_SB runs blk", "super-boost"},
+        {"StdNand::Program() blk ", "standard"},     {"StdNand::Verify() blk ", "standard"},
+        {"StdNand::BlankCheck_Std()", "standard"},   {"StdNand::Program_SM() blk ", "sequencer"},
+        {"StdNand::Verify_SM() blk ", "sequencer"},  {"StdNand::BlankCheck_SM()", "sequencer"},
+        {"StdNand::PV_SB runs blk ", "super-boost"},
     };
     const std::string text = sim::SimHost::DebugConsoleGet();
     std::string paths;
     for (const auto& start : kStarts) {
-      if (text.find(start.first, m_dwDebugBefore) == std::string::npos) continue;
-      if (paths.find(start.second) == std::string::npos) paths += (paths.empty() ? "" : ", ") + std::string(start.second);
+      bool ran = false;
+      const std::string mark = start.first;
+      for (size_t at = text.find(mark, m_dwDebugBefore); at != std::string::npos && !ran;
+           at = text.find(mark, at + 1)) {
+        // The blank checks' lines carry no range.
+        ran = mark.back() != ' ' || !PassEmpty(text.c_str() + at + mark.size());
+      }
+      if (ran && paths.find(start.second) == std::string::npos)
+        paths += (paths.empty() ? "" : ", ") + std::string(start.second);
     }
     return paths;
   }

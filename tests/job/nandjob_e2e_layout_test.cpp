@@ -254,19 +254,22 @@ TEST(NandjobPagePath, EachStepNamesThePathItRanOn) {
   struct Case {
     const char* fpga;
     const char* params;
+    bool otp;  // an OTP part, whose window comes in plain paging on every build
     const char* path;
   };
   const Case cases[] = {
-      {R"({"version": "0xF117", "revision": 2})", "", "super-boost"},
-      {R"({"version": "0xF117", "revision": 2})", R"(, "Disable Super-Boost": 1)", "sequencer"},
-      {R"({"version": "0xF116", "revision": 5})", "", "sequencer"},
-      {R"({"version": "0x0010", "revision": 0})", "", "standard"},
+      {R"({"version": "0xF117", "revision": 2})", "", false, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", "", true, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", R"(, "Disable Super-Boost": 1)", false, "sequencer"},
+      {R"({"version": "0xF116", "revision": 5})", "", true, "sequencer"},
+      {R"({"version": "0x0010", "revision": 0})", "", false, "standard"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fpga) + c.params);
+    SCOPED_TRACE(std::string(c.fpga) + c.params + (c.otp ? " with OTP" : ""));
     const TempDir dir;
+    const std::string otp = c.otp ? std::string(R"(, "otp": ")") + NANDJOB_EXAMPLES + R"(/otp-2pages.bin")" : "";
     const std::string job = dir.FileWrite("j.json", std::string(R"({"fpga": )") + c.fpga +
-                                                         R"(, "image": {"pattern": {"blocks": 2}},)"
+                                                         R"(, "image": {"pattern": {"blocks": 2})" + otp + "}," +
                                                          R"( "ranges": {"erase": ["0-3"]},)"
                                                          R"( "params": {"Bad block handling type": 1)" +
                                                          c.params + R"(}, "operations": ["erase", "program", "verify"]})");
