@@ -6,9 +6,11 @@
 //
 // A scheme that this device rules out (its Part refuses the geometry) has an
 // example all the same, beside a file 0xNNN-slug.expect that names the error
-// its Initialize raises: {"code": N, "text": "..." or null, "why": "..."}.
-// Such a job must end with that error (and the core's refusal of the steps
-// after it) and nothing else wrong.
+// it raises: {"code": N, "text": "..." or null, "why": "...", "during":
+// step}, "during" the step that raises it ("Initialize" when absent; a
+// scheme may refuse only at the first page it is asked for). Such a job must
+// end with that error (and the core's refusal of the steps after it) and
+// nothing else wrong.
 //
 // The registered schemes come from the module itself: the listing that
 // Initialize writes to the debug console.
@@ -159,13 +161,13 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
 
   const std::string expectPath = kSchemes + "/" + name.substr(0, name.size() - 5) + ".expect";
   if (FileExists(expectPath)) {
-    // Refused on this device: that error at Initialize, and nothing else.
+    // Refused on this device: that error in its step, and nothing else.
     const json expect = json::parse(FileRead(expectPath));
     EXPECT_FALSE(expect.value("why", "").empty()) << "the .expect file says why the device is ruled out";
     EXPECT_EQ(r.exitStatus, 1) << r.out;
     const json& errors = report["errors"];
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0]["during"], "Initialize");
+    EXPECT_EQ(errors[0]["during"], expect.value("during", "Initialize"));
     EXPECT_EQ(errors[0]["code"], expect["code"]);
     EXPECT_EQ(errors[0]["text"], expect["text"]);
     // After it only the core's refusal of an object it could not initialise.
