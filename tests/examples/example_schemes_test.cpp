@@ -82,8 +82,7 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
 // Registered schemes whose example job is still being written. An ID leaves
 // this list in the commit that adds its example; the list goes once empty.
 const std::set<uint32_t> kExamplesPending = {
-    0x021, 0x027,
-    0x042, 0x054, 0x056, 0x063,
+    0x063,
     0x06c, 0x076,
     0x08c, 0x0a6, 0x0ad,
     0x0b7, 0x0ba, 0x0be, 0x0c0, 0x0cb, 0x0d1, 0x0d5, 0x0d9, 0x0db,
