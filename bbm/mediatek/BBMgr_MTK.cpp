@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/MtkSpareEcc.h"
+#include "bbm/ecc/HammingMtkSpare.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

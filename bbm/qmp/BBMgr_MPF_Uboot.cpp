@@ -5,7 +5,7 @@
 
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/Rs9NfcEcc.h"
+#include "bbm/ecc/Rs9NfcEcc.h"
 #include "platform/ose.h"
 
 namespace {

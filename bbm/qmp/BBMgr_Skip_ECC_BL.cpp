@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/SmartMediaEcc21.h"
+#include "bbm/ecc/Hamming256SmartMedia.h"
 #include "platform/ose.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bbm/framework/Bch8LutEncoder.h"
+#include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "platform/byteorder.h"
 
 namespace {

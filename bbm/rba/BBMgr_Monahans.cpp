@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/ECC_Monahans_6BYTE.h"
+#include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/rba/NrRelocationTable.h"
 #include "platform/ose.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10ChunkEcc.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

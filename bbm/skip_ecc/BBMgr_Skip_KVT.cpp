@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BitParity.h"
+#include "bbm/ecc/BitParity.h"
 #include "bbm/framework/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"

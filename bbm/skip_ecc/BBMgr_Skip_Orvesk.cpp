@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BchSectorEcc.h"
+#include "bbm/ecc/BchGf13Sector512.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

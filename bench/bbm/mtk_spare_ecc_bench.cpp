@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/MtkSpareEcc.h"
+#include "bbm/ecc/HammingMtkSpare.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "bbm/framework/SectorHamming.h"
+#include "bbm/ecc/Hamming3Byte512.h"
 
-#include "bbm/framework/BitParity.h"
+#include "bbm/ecc/BitParity.h"
 
 uint8_t ecc_gen[3];
 

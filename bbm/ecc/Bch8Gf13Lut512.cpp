@@ -1,4 +1,4 @@
-#include "bbm/framework/Bch8LutEncoder.h"
+#include "bbm/ecc/Bch8Gf13Lut512.h"
 
 #include <array>
 #include <cstring>

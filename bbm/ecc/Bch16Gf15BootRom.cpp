@@ -1,4 +1,4 @@
-#include "bbm/framework/BCH.h"
+#include "bbm/ecc/Bch16Gf15BootRom.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/Rs9NfcEcc.h"
+#include "bbm/ecc/Rs9NfcEcc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/Bch4M13.h"
+#include "bbm/ecc/Bch4Gf13Poly2E91.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10ChunkEcc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "bbm/framework/EccGen_IMI6B.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 #include <array>
 #include <cstring>
 
-#include "bbm/framework/BitParity.h"
+#include "bbm/ecc/BitParity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/ECC_Monahans_6BYTE.h"
+#include "bbm/ecc/HammingOddEvenMonahans.h"
 
 namespace {
 constexpr uint32_t kWords = 256;

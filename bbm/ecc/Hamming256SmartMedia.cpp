@@ -1,4 +1,4 @@
-#include "bbm/framework/SmartMediaEcc21.h"
+#include "bbm/ecc/Hamming256SmartMedia.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/NfcHamming.h"
+#include "bbm/ecc/HammingNfc512.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/MtkSpareEcc.h"
+#include "bbm/ecc/HammingMtkSpare.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bbm/framework/BchSectorEcc.h"
+#include "bbm/ecc/BchGf13Sector512.h"
 
 namespace {
 
