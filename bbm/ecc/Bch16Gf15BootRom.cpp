@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ose.h"
+#include "bbm/ecc/BinaryBch.h"
 
 namespace {
 
@@ -37,60 +37,19 @@ constexpr std::array<int32_t, BCH::BCH_PARITY_BITS> RootBuild() {
   return t;
 }
 
-// The parity register of the byte-wise computation: bit i of the 240 is
-// the coefficient of x^i.
-struct Register240 {
-  uint64_t w[4];
-};
-constexpr uint64_t kTopWordMask = (uint64_t{1} << (BCH::BCH_PARITY_BITS - 192)) - 1;
-
-uint8_t BitsReversed(uint8_t b) {
-  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-// The code object and, per value t of the register's top byte, t(x) x^240
-// mod g(x): the remainder then advances eight message coefficients at a
-// time and gives the bit-serial division's bytes.
+// The code object and the engine over its generator.
 struct BootRomEcc {
   BCH bch;
-  Register240 step[256];
+  BinaryBch code;
 
-  BootRomEcc() {
-    Register240 g{};
-    const int32_t* gen = bch.GeneratorGet();
-    for (int i = 0; i < BCH::BCH_PARITY_BITS; ++i)
-      if (gen[i]) g.w[i / 64] |= uint64_t{1} << (i % 64);
-    for (int t = 0; t < 256; ++t) {
-      Register240 r{};
-      for (int k = 7; k >= 0; --k) {
-        const bool feedback = ((t >> k) & 1) != ((r.w[3] >> 47) & 1);
-        r.w[3] = ((r.w[3] << 1) | (r.w[2] >> 63)) & kTopWordMask;
-        r.w[2] = (r.w[2] << 1) | (r.w[1] >> 63);
-        r.w[1] = (r.w[1] << 1) | (r.w[0] >> 63);
-        r.w[0] <<= 1;
-        if (feedback)
-          for (int i = 0; i < 4; ++i) r.w[i] ^= g.w[i];
-      }
-      step[t] = r;
-    }
+  static BinaryBch::Poly GeneratorOf(const BCH& b) {
+    BinaryBch::Poly g{};
+    for (int i = 0; i <= BCH::BCH_PARITY_BITS; ++i)
+      if (b.GeneratorGet()[i]) g.w[i / 64] |= uint64_t{1} << (i % 64);
+    g.degree = BCH::BCH_PARITY_BITS;
+    return g;
   }
-
-  void Parity(const uint8_t* data, uint8_t* parity) const {
-    Register240 r{};
-    for (int j = 0; j < BCH::BCH_DATA_BYTES; ++j) {
-      // Bit 0 of each byte is its highest-degree coefficient.
-      const unsigned t = static_cast<unsigned>((r.w[3] >> 40) & 0xFF) ^ BitsReversed(data[j]);
-      r.w[3] = ((r.w[3] << 8) | (r.w[2] >> 56)) & kTopWordMask;
-      r.w[2] = (r.w[2] << 8) | (r.w[1] >> 56);
-      r.w[1] = (r.w[1] << 8) | (r.w[0] >> 56);
-      r.w[0] <<= 8;
-      for (int i = 0; i < 4; ++i) r.w[i] ^= step[t].w[i];
-    }
-    for (int j = 0; j < BCH::BCH_PARITY_BYTES; ++j)
-      parity[j] = BitsReversed(static_cast<uint8_t>(r.w[j / 8] >> (8 * (j % 8))));
-  }
+  BootRomEcc() : bch(), code(GeneratorOf(bch)) {}
 };
 
 }  // namespace
@@ -118,8 +77,7 @@ BCH::BCH() {
     } else if (g[i] == BCH_ZERO) {
       m_generator[i] = 0;
     } else {
-      m_generator[i] = 0;
-      dbgprintf("BCH constructor error!\n");
+      m_generator[i] = 0;  // cannot happen with the tables above
     }
   }
 }
@@ -158,6 +116,9 @@ void BCH::encode(int* message, int* parity) const {
 }
 
 void CalBootRomEcc(const uint8_t* data, uint8_t* parity) {
+  // Bit 0 of each byte is its highest-degree coefficient; parity byte j
+  // holds x^(8j) .. x^(8j+7), the lowest in bit 7.
   static const BootRomEcc s_ecc;
-  s_ecc.Parity(data, parity);
+  static const BinaryBch::Form kForm = {true, false, 0, 0, 0, BinaryBch::BYTES_MSB_FIRST};
+  s_ecc.code.Encode(data, BCH::BCH_DATA_BYTES, BinaryBch::BYTES_LSB_FIRST, parity, BCH::BCH_PARITY_BYTES, kForm);
 }

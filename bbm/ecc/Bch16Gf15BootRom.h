@@ -4,7 +4,9 @@
 // ..., alpha^31. The code is systematic: the parity of a unit is the
 // remainder of the data polynomial, shifted up by 240, divided by the
 // generator. CalBootRomEcc turns 2080 data bytes into the 30 parity bytes
-// the boot ROM expects.
+// the boot ROM expects (the boot-ROM page layouts of the Monahans family
+// place them); it runs the BinaryBch engine with the generator of a BCH
+// object.
 //
 // Field elements appear in two forms: as 15-bit integers (bit i = the
 // coefficient of alpha^i) and as exponents (alpha^e written e, 0 <= e <

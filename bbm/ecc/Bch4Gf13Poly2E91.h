@@ -1,9 +1,11 @@
 // The 4-bit-correcting BCH code over GF(2^13) (primitive polynomial x^13 +
-// x^11 + x^10 + x^9 + x^7 + x^4 + 1) some boot loaders check their pages
-// with: a generator of degree 52, the product of the minimal polynomials of
-// alpha^1, alpha^3, alpha^5 and alpha^7. The parity is the remainder of the
-// data polynomial, shifted up by 52, divided by the generator; bit 7 of the
-// first data byte is the highest data coefficient.
+// x^11 + x^10 + x^9 + x^7 + x^4 + 1, 0x2E91) some boot loaders check their
+// pages with: a generator of degree 52, the product of the minimal
+// polynomials of alpha^1, alpha^3, alpha^5 and alpha^7, kept as its list of
+// terms. The parity is the remainder of the data polynomial, shifted up by
+// 52, divided by the generator; bit 7 of the first data byte is the highest
+// data coefficient. "Multi bad block scheme multi partition style" puts it
+// into the spare area of its table pages.
 #pragma once
 
 #include <cstdint>

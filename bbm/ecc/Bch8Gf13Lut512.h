@@ -2,7 +2,9 @@
 // + 1) correcting 8 bit errors: 13 parity bytes per 512-byte sector, a byte
 // at a time through a 256-entry remainder table. The generator is the
 // product of the distinct minimal polynomials of a^1 .. a^16 (degree 104),
-// the same polynomial bch_ecc uses at strength 8.
+// the same polynomial bch_ecc uses at strength 8, here from its stored
+// bytes 15 F9 .. 23. Bit 7 first both ways. "Skip MPF QRVN" puts the 13
+// bytes of main sector k of its block-0 pages at spare offset 4 + 14k.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The BCH parity of one 512-byte sector over GF(2^13) (x^13 + x^4 + x^3 +
 // x + 1) for 4, 8 or 12 correctable bit errors. The generator g_t is the
-// product of the distinct minimal polynomials of a^1 .. a^2t, of degree 13t.
+// product of the distinct minimal polynomials of a^1 .. a^2t, of degree 13t,
+// built from that definition. Bit 7 of each byte first; the parity bytes
+// are the remainder as a big-endian number. "Skip Orvesk" stores them in
+// the spare area of its partition header pages.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/BinaryBch.h"
+
 const char* const kBchGeneratorT4 = "11010101011000011101010111000010000011000100101000101";
 const char* const kBchGeneratorT8 =
     "110001001101111100100011101000111000001011100001110010000011000011011110000001110010100010011111101010001";
@@ -9,14 +11,17 @@ const char* const kBchGeneratorT8 =
 namespace {
 
 constexpr uint32_t kMaxParityBits = 256;
-constexpr uint32_t kWords = kMaxParityBits / 64;
+// 16-bit little-endian words, bit 15 first, every bit inverted.
+constexpr BinaryBch::Stream kWords = {2, false, true};
 
-// An r-bit register, bit i in word i / 64.
-struct Register {
-  uint64_t w[kWords];
-};
-
-inline bool BitGet(const Register& r, uint32_t i) { return (r.w[i / 64] >> (i % 64)) & 1u; }
+const BinaryBch& T4() {
+  static const BinaryBch code(BinaryBch::FromText(kBchGeneratorT4));
+  return code;
+}
+const BinaryBch& T8() {
+  static const BinaryBch code(BinaryBch::FromText(kBchGeneratorT8));
+  return code;
+}
 
 }  // namespace
 
@@ -27,45 +32,17 @@ bool BinaryBchTextEncode(const char* generator, const uint8_t* data, uint32_t da
   if (len < 2 || len - 1 > kMaxParityBits || generator[len - 1] != '1') return false;
   const uint32_t r = static_cast<uint32_t>(len - 1);
   if (static_cast<uint64_t>(fill_bits) + r != 8ull * out_bytes || out_bytes % 2) return false;
+  const BinaryBch::Poly g = BinaryBch::FromText(generator);
+  if (g.degree != r) return false;  // a character other than '0' and '1'
 
-  // g_0 .. g_{r-1}; x^r is the implied feedback.
-  Register g{};
-  for (uint32_t i = 0; i < r; ++i) {
-    if (generator[i] == '1')
-      g.w[i / 64] |= uint64_t{1} << (i % 64);
-    else if (generator[i] != '0')
-      return false;
-  }
-  const uint32_t used = (r + 63) / 64;
-  const uint64_t topMask = r % 64 ? (uint64_t{1} << (r % 64)) - 1 : ~uint64_t{0};
-
-  Register reg{};
-  for (uint32_t j = 0; j < data_bytes; j += 2) {
-    // Bit 15 of the little-endian word first: the high byte, then the low.
-    const uint32_t word = static_cast<uint32_t>(data[j + 1]) << 8 | data[j];
-    for (int b = 15; b >= 0; --b) {
-      const bool d = !((word >> b) & 1u);
-      const bool f = d != BitGet(reg, r - 1);
-      for (uint32_t k = used - 1; k > 0; --k) reg.w[k] = reg.w[k] << 1 | reg.w[k - 1] >> 63;
-      reg.w[0] <<= 1;
-      reg.w[used - 1] &= topMask;
-      if (f)
-        for (uint32_t k = 0; k < used; ++k) reg.w[k] ^= g.w[k];
-    }
-  }
-
-  // V bit p sits in 16-bit word p / 16; word m counted from the top is the
-  // k-th pair of output bytes, low byte first.
-  std::memset(out, 0, out_bytes);
-  const uint32_t topWord = out_bytes / 2 - 1;
-  for (uint32_t p = 0; p < 8 * out_bytes; ++p) {
-    const bool v = p < fill_bits ? (fill >> p) & 1u : !BitGet(reg, p - fill_bits);
-    if (!v) continue;
-    const uint32_t q = p % 16;
-    const uint32_t at = 2 * (topWord - p / 16) + q / 8;
-    out[at] = static_cast<uint8_t>(out[at] | 1u << (q % 8));
-  }
-  return true;
+  // Read back as 16-bit words like the data: NOT R[r-1] .. NOT R[0], then
+  // the fill from its bit fill_bits - 1 down.
+  const BinaryBch::Form form = {false, true, 0, 0, fill, {2, false, false}};
+  // The two texts of the system have their engines; any other is built for
+  // the call.
+  if (generator == kBchGeneratorT4) return T4().Encode(data, data_bytes, kWords, out, out_bytes, form);
+  if (generator == kBchGeneratorT8) return T8().Encode(data, data_bytes, kWords, out, out_bytes, form);
+  return BinaryBch(g).Encode(data, data_bytes, kWords, out, out_bytes, form);
 }
 
 void ECC_Skip_iMX51_8BYTE(const uint8_t* data, uint8_t* out) {

@@ -1,7 +1,7 @@
 // Systematic binary BCH parity in the sector layout of the i.MX51 NAND
-// flash controller, computed bit-serially from a generator held as a text
-// of '0' and '1' (character i = the coefficient of x^i, the last one that
-// of x^r). The parity is the remainder of D(x) x^r modulo g(x).
+// flash controller, from a generator held as a text of '0' and '1'
+// (character i = the coefficient of x^i, the last one that of x^r). The
+// parity is the remainder of D(x) x^r modulo g(x).
 //
 // Bit stream: the data as 16-bit little-endian words, bit 15 first, every
 // bit inverted. Output vector V, bit 0 least significant: the low fill,
@@ -9,6 +9,8 @@
 // significant word first, each word low byte first, so that read as the
 // data are read the output is the codeword's parity followed by the fill.
 // An erased sector (all 0xFF) is a codeword: its parity bytes are 0xFF.
+// "Skip_iMX51_2Kpage" and "Skip_MX51" put the output after each sector's
+// free spare bytes; both run the BinaryBch engine over the texts.
 #pragma once
 
 #include <cstdint>

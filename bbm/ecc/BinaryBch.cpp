@@ -230,11 +230,11 @@ void BinaryBch::Update(Register& r, const uint8_t* data, uint32_t bytes, const S
   }
 }
 
-void BinaryBch::ZerosFeed(Register& r, uint32_t bits) const {
+void BinaryBch::ZerosFeed(Register& r, uint64_t bits) const {
   if (!m_dwParityBits) return;
   const uint8_t zeros[64] = {};
   for (; bits >= 8 * sizeof zeros; bits -= 8 * sizeof zeros) Update(r, zeros, sizeof zeros, BYTES_MSB_FIRST);
-  Update(r, zeros, bits / 8, BYTES_MSB_FIRST);
+  Update(r, zeros, static_cast<uint32_t>(bits / 8), BYTES_MSB_FIRST);
   for (uint32_t k = 0; k < bits % 8; ++k) BitStep(r, 0);
 }
 

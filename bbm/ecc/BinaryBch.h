@@ -94,7 +94,7 @@ class BinaryBch {
   void Update(Register& r, const uint8_t* data, uint32_t bytes, const Stream& in) const;
   // Divides `bits` zero bits into the register: the parity of a message
   // shifted up by r + bits.
-  void ZerosFeed(Register& r, uint32_t bits) const;
+  void ZerosFeed(Register& r, uint64_t bits) const;
   bool CoefficientGet(const Register& r, uint32_t i) const;
   // Writes out_bytes bytes (at most MAX_OUT_BYTES, at least enough for the
   // lead and the parity; nothing is written otherwise) and returns whether

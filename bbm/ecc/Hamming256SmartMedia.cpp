@@ -1,26 +1,27 @@
 #include "bbm/ecc/Hamming256SmartMedia.h"
 
-#include <array>
+#include "bbm/ecc/HammingParity.h"
 
 namespace {
 
-// Per byte value: bits 0..5 its column parities CP0..CP5, bit 6 the parity
-// of all its bits.
-constexpr std::array<uint8_t, 256> TableMake() {
-  std::array<uint8_t, 256> t{};
-  for (int v = 0; v < 256; ++v) {
-    int b[8] = {};
-    for (int j = 0; j < 8; ++j) b[j] = (v >> j) & 1;
-    const int cp[6] = {b[0] ^ b[2] ^ b[4] ^ b[6], b[1] ^ b[3] ^ b[5] ^ b[7], b[0] ^ b[1] ^ b[4] ^ b[5],
-                       b[2] ^ b[3] ^ b[6] ^ b[7], b[0] ^ b[1] ^ b[2] ^ b[3], b[4] ^ b[5] ^ b[6] ^ b[7]};
-    int e = (cp[4] ^ cp[5]) << 6;
-    for (int m = 0; m < 6; ++m) e |= cp[m] << m;
-    t[v] = static_cast<uint8_t>(e);
-  }
-  return t;
-}
+constexpr uint32_t kBlockBytes = 256;
 
-constexpr std::array<uint8_t, 256> kColumnTable = TableMake();
+// reg3 = the set sides of the index bits (the XOR of the indexes of the odd
+// bytes), reg2 the clear sides; CP(2m) / CP(2m+1) the clear / set side of
+// position bit m.
+void CodeOf(const HammingParities& h, uint8_t* e1, uint8_t* e2, uint8_t* e3) {
+  uint8_t reg3 = 0, reg2 = 0, c6 = 0;
+  for (uint32_t k = 0; k < 8; ++k) {
+    reg3 = static_cast<uint8_t>(reg3 | h.SetSideGet(3 + k) << k);
+    reg2 = static_cast<uint8_t>(reg2 | h.ClearSideGet(3 + k) << k);
+  }
+  for (uint32_t m = 0; m < 3; ++m) c6 = static_cast<uint8_t>(c6 | h.ClearSideGet(m) << (2 * m) | h.SetSideGet(m) << (2 * m + 1));
+  uint8_t first, second;
+  trans_result(reg3, reg2, &first, &second);
+  *e1 = static_cast<uint8_t>(~first);
+  *e2 = static_cast<uint8_t>(~second);
+  *e3 = static_cast<uint8_t>((~c6 & 0x3F) << 2 | 0x03);
+}
 
 }  // namespace
 
@@ -35,18 +36,13 @@ void trans_result(uint8_t reg3, uint8_t reg2, uint8_t* first, uint8_t* second) {
 }
 
 void SmartMediaEcc21(const uint8_t* data, uint8_t* e1, uint8_t* e2, uint8_t* e3) {
-  uint8_t c6 = 0, reg3 = 0, reg2 = 0;
-  for (int j = 0; j < 256; ++j) {
-    const uint8_t t = kColumnTable[data[j]];
-    c6 ^= t & 0x3F;
-    if (t & 0x40) {
-      reg3 ^= static_cast<uint8_t>(j);
-      reg2 ^= static_cast<uint8_t>(255 - j);
-    }
-  }
-  uint8_t first, second;
-  trans_result(reg3, reg2, &first, &second);
-  *e1 = static_cast<uint8_t>(~first);
-  *e2 = static_cast<uint8_t>(~second);
-  *e3 = static_cast<uint8_t>((~c6 & 0x3F) << 2 | 0x03);
+  CodeOf(HammingBytesParities(data, kBlockBytes), e1, e2, e3);
+}
+
+void SmartMediaEcc21Le32(const uint8_t* data, uint8_t* e1, uint8_t* e2, uint8_t* e3) {
+  // Byte n at index n ^ 3: the XOR of the indexes of an odd number of odd
+  // bytes moves by 3.
+  HammingParities h = HammingBytesParities(data, kBlockBytes);
+  if (h.total) h.odd_index_xor ^= 3;
+  CodeOf(h, e1, e2, e3);
 }

@@ -1,5 +1,6 @@
 // The 1-bit-correcting Hamming code over 512 bytes that several schemes put
-// into the spare area or their own table pages.
+// into the spare area or their own table pages (the GBBM line writes it
+// beside its control pages), from the line/column-parity engine.
 //
 // Parities of d[0..511], bit j of byte i one data bit: line parity LP(2k)
 // over the bytes whose index bit k is 0, LP(2k+1) over those whose bit k is

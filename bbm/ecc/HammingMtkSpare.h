@@ -1,5 +1,7 @@
-// The spare-area codes the MediaTek NAND drivers check: single-bit Hamming
-// codes built from the line parities of a buffer, and the spare checksum.
+// The spare-area Hamming codes the MediaTek NAND drivers check: single-bit
+// codes built from the line parities of a buffer, from the line/column-
+// parity engine. "MTK File Trans format" and the other MediaTek schemes put
+// them in each page's spare area beside the spare checksum (Sum16Checksum).
 //
 // Bit b of byte i has position 8i + b. P has bit k = parity of the data bits
 // whose position has bit k set, P' bit k = parity of those with bit k clear.
@@ -8,8 +10,8 @@
 
 #include <cstdint>
 
-// 1 for a byte with an odd number of set bits.
-extern const uint8_t XORTable[256];
+// 1 for a byte with an odd number of set bits (the engine's table).
+extern const uint8_t (&XORTable)[256];
 
 // 512 bytes, 12 position bits, not inverted: P' then P as little-endian
 // 16-bit words (ecc[0..3]).
@@ -20,6 +22,3 @@ void make_ecc_256_ECC2(uint8_t* ecc, const uint8_t* data);
 // 8 bytes over 7 position bits (the seventh P' is the parity of all 64
 // bits): ecc[0] = ~P', ecc[1] = ~P, bit 7 of each 0.
 void make_ecc_8_ECC2(uint8_t* ecc, const uint8_t* data);
-// The 16-bit sum of the first bytes / 2 - 1 little-endian words of a spare
-// area, stored little-endian into its last two bytes.
-void MtkSpareChecksumSet(uint8_t* spare, uint32_t bytes);

@@ -1,24 +1,23 @@
 #include "bbm/ecc/HammingNfc512.h"
 
+#include "bbm/ecc/HammingParity.h"
+
 namespace {
 
 // The code of `count` bytes: `lines` line-parity pairs over index bits
-// 1.. (pair k over index bit k + 1), the three column pairs, then the pair
-// over index bit 0, each pair 0-side first.
+// 1.. (pair k over index bit k + 1, address bit k + 4), the three column
+// pairs, then the pair over index bit 0 (address bit 3), each pair 0-side
+// first, every parity inverted.
 uint32_t NfcCode(const uint8_t* data, uint32_t count, uint32_t lines) {
-  uint32_t parity = ~0u;  // every parity starts at 1: stored inverted
-  uint32_t bits[9];
-  const uint32_t column = 2 * lines;
-  const uint32_t last = column + 6;
-  for (uint32_t i = 0; i < count; ++i) {
-    parity_code(data[i], bits);
-    const uint32_t p = bits[8];
-    for (uint32_t k = 0; k < lines; ++k) parity ^= p << (2 * k + ((i >> (k + 1)) & 1u));
-    parity ^= p << (last + (i & 1u));
-    for (uint32_t j = 0; j < 8; ++j)
-      for (uint32_t b = 0; b < 3; ++b) parity ^= bits[j] << (column + 2 * b + ((j >> b) & 1u));
-  }
-  return parity & ((1u << (last + 2)) - 1u);
+  const HammingParities h = HammingBytesParities(data, count);
+  auto pair = [&](uint32_t address_bit) -> uint32_t {
+    return h.ClearSideGet(address_bit) | h.SetSideGet(address_bit) << 1;
+  };
+  uint32_t code = 0;
+  for (uint32_t k = 0; k < lines; ++k) code |= pair(k + 4) << (2 * k);
+  for (uint32_t j = 0; j < 3; ++j) code |= pair(j) << (2 * lines + 2 * j);
+  code |= pair(3) << (2 * lines + 6);
+  return ~code & ((1u << (2 * lines + 8)) - 1u);
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 //   bits 2+2j / 3+2j  bit positions whose bit j is 0 / 1
 //   bits 8 / 9  bytes whose index bit 0 is 0 / 1
 //
-// In a 528-byte sector the schemes store the first code low byte first at
-// sector bytes 518..520 and the second, over spare bytes 512..514, at
-// 521..522; the other spare bytes are the target's own.
+// In a 528-byte sector the schemes ("Skip_MX31", "Generic MPF NFC_IMX_ECC &
+// BBT") store the first code low byte first at sector bytes 518..520 and
+// the second, over spare bytes 512..514, at 521..522; the other spare bytes
+// are the target's own. Both come from the line/column-parity engine.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,9 @@
 // The 6-byte code the NAND controller of the PXA3xx boot path keeps per
 // 512-byte sector: the sector as 256 16-bit device words, the even and the
 // odd bit positions coded separately, each by 11 pairs of line/column
-// parities (a bit's address is word index << 3 | bit pair).
+// parities (a bit's address is word index << 3 | bit pair), from the
+// line/column-parity engine over the words masked to one half. "Monahans
+// BBM" puts it into the spare area of its table page (MonahansEccPlace).
 #pragma once
 
 #include <cstdint>

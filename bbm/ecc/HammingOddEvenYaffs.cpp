@@ -3,14 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "bbm/ecc/BitParity.h"
+#include "bbm/ecc/HammingParity.h"
 
 namespace {
 
 constexpr uint32_t kWords = 256;
 constexpr int kCodeBytes = 6;
-
-using bitparity::kByteParity;
 
 // The odd bits (7, 5, 3, 1) and the even bits (6, 4, 2, 0) of a byte, each
 // packed into four bits.
@@ -31,23 +29,16 @@ constexpr uint8_t Spread(uint32_t nibble) {
   return static_cast<uint8_t>((nibble & 8) << 4 | (nibble & 4) << 3 | (nibble & 2) << 2 | (nibble & 1) << 1);
 }
 
-// One stream's six code nibbles, the first parity of each row in bit 3.
+// One stream's six code nibbles, the first parity of each row in bit 3:
+// LPk / LPk' the set / clear side of index bit k (address bit 3 + k), CPm /
+// CPm' those of position bit m.
 void StreamCode(const uint8_t* s, uint32_t nib[kCodeBytes]) {
-  uint32_t hi = 0;  // LPk: bit k of the exclusive-or of odd-parity indexes
-  uint32_t total = 0;
-  uint8_t columns = 0;
-  for (uint32_t i = 0; i < kWords; ++i) {
-    columns ^= s[i];
-    if (kByteParity[s[i]]) {
-      hi ^= i;
-      total ^= 1;
-    }
-  }
-  auto lp = [&](int k) -> uint32_t { return (hi >> k) & 1u; };
-  auto lpn = [&](int k) -> uint32_t { return lp(k) ^ total; };
-  const uint32_t cp0 = kByteParity[columns & 0xAA], cp0n = kByteParity[columns & 0x55];
-  const uint32_t cp1 = kByteParity[columns & 0xCC], cp1n = kByteParity[columns & 0x33];
-  const uint32_t cp2 = kByteParity[columns & 0xF0], cp2n = kByteParity[columns & 0x0F];
+  const HammingParities h = HammingBytesParities(s, kWords);
+  auto lp = [&](uint32_t k) -> uint32_t { return h.SetSideGet(3 + k); };
+  auto lpn = [&](uint32_t k) -> uint32_t { return h.ClearSideGet(3 + k); };
+  const uint32_t cp0 = h.SetSideGet(0), cp0n = h.ClearSideGet(0);
+  const uint32_t cp1 = h.SetSideGet(1), cp1n = h.ClearSideGet(1);
+  const uint32_t cp2 = h.SetSideGet(2), cp2n = h.ClearSideGet(2);
   nib[0] = lpn(4) << 3 | lpn(3) << 2 | lpn(2) << 1 | lpn(1);
   nib[1] = lpn(0) << 3 | cp2n << 2 | cp1n << 1 | cp0n;
   nib[2] = lp(1) << 3 | lp(0) << 2 | cp2 << 1 | cp1;

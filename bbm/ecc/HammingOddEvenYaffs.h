@@ -1,6 +1,8 @@
-// The 6-byte Hamming code over 256 16-bit words: two 256-byte Hamming codes,
-// one over the odd bits and one over the even bits of the words, in a
-// 16-byte spare layout.
+// The 6-byte Hamming code over 256 16-bit words: two 256-byte Hamming codes
+// (the 3-byte line/column code of 256 bytes, from the line/column-parity
+// engine), one over the odd bits and one over the even bits of the words,
+// in a 16-byte spare layout for 16-bit devices. No registered scheme writes
+// it yet.
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,24 @@
 #include "bbm/ecc/Rs10ChunkEcc.h"
 
+#include "bbm/ecc/ReedSolomon.h"
+
 namespace {
 
-// log a of g_1 .. g_6, the generator's coefficients of x^5 .. x^0
-// (0x3F, 0x326, 0x3EE, 0x11, 0x1C7, 0x120).
-constexpr int kGenLog[Rs10ChunkEcc::RS10_PARITY_SYMBOLS] = {966, 303, 603, 308, 976, 15};
-
 // The byte's bits reversed into a 10-bit symbol: byte bit j is symbol bit 9 - j.
-uint32_t SymbolOf(uint8_t b) {
-  uint32_t s = 0;
-  for (int j = 0; j < 8; ++j)
-    if (b & (1u << j)) s |= 1u << (9 - j);
-  return s;
+struct Symbols {
+  uint16_t of[256];
+  constexpr Symbols() : of() {
+    for (uint32_t b = 0; b < 256; ++b)
+      for (int j = 0; j < 8; ++j)
+        if (b & (1u << j)) of[b] = static_cast<uint16_t>(of[b] | 1u << (9 - j));
+  }
+};
+constexpr Symbols kSymbols;
+
+// g(x) = (x - a^0) .. (x - a^5) over x^10 + x^3 + 1.
+const ReedSolomon& Code() {
+  static const ReedSolomon rs(10, 0x409, Rs10ChunkEcc::RS10_PARITY_SYMBOLS, 0);
+  return rs;
 }
 
 }  // namespace
@@ -37,16 +44,9 @@ void Rs10ChunkEcc::ecc_gen_ecc(const uint8_t* in, uint8_t* out) const {
     out[k + 3] = in[k];
   }
 
-  uint32_t r[RS10_PARITY_SYMBOLS] = {};
-  for (int i = 0; i < RS10_DATA_BYTES; ++i) {
-    const uint32_t f = r[0] ^ SymbolOf(out[i]);
-    for (int j = 0; j + 1 < RS10_PARITY_SYMBOLS; ++j) r[j] = r[j + 1];
-    r[RS10_PARITY_SYMBOLS - 1] = 0;
-    if (f != 0) {
-      const int lf = static_cast<int>(m_dwGfLog[f]);
-      for (int j = 0; j < RS10_PARITY_SYMBOLS; ++j) r[j] ^= m_dwGfPow[lf + kGenLog[j]];
-    }
-  }
+  const ReedSolomon& rs = Code();
+  uint16_t r[RS10_PARITY_SYMBOLS] = {};  // r[0] = R0, the coefficient of x^5
+  for (int i = 0; i < RS10_DATA_BYTES; ++i) rs.SymbolPush(r, kSymbols.of[out[i]]);
 
   // 64 bits: four zeros, then R0 .. R5 with the least significant bit
   // first, into bytes 520..527 from their most significant bit down.
@@ -56,7 +56,4 @@ void Rs10ChunkEcc::ecc_gen_ecc(const uint8_t* in, uint8_t* out) const {
   for (int i = 0; i < 8; ++i) out[RS10_DATA_BYTES + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
 }
 
-void Rs10ChunkEcc::shm_gen_ecc520(const uint8_t* in, uint8_t* out) {
-  init_gf_table();
-  ecc_gen_ecc(in, out);
-}
+void Rs10ChunkEcc::shm_gen_ecc520(const uint8_t* in, uint8_t* out) { ecc_gen_ecc(in, out); }

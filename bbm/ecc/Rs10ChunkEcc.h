@@ -3,8 +3,10 @@
 // 528-byte chunk, the data stored as little-endian 32-bit words. Generator
 // g(x) = (x - a^0)(x - a^1) ... (x - a^5); corrects 3 symbol errors.
 //
-// A scheme holds one object: the field tables live in it and are built
-// once by the constructor (rebuilding them per chunk gives the same bytes).
+// "Mirelkor Bad Block Management" holds one object for the 32 chunks of its
+// system block image: the field tables live in it and are built once by the
+// constructor (rebuilding them per chunk would give the same bytes). The
+// division runs on the ReedSolomon engine over the same field.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,8 @@ class Rs10ChunkEcc {
   // out (528 bytes) = the 520 bytes of in word-reversed, then the 8 parity
   // bytes. Reads in[0..519] only; in and out are separate buffers.
   void ecc_gen_ecc(const uint8_t* in, uint8_t* out) const;
-  // The whole chunk step: tables, then the encoder.
+  // The whole chunk step: the encoder over the tables built by the
+  // constructor.
   void shm_gen_ecc520(const uint8_t* in, uint8_t* out);
 
   // a^e for 0 <= e < 2046, and log a of a non-zero 10-bit value.

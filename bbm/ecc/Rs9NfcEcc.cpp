@@ -1,10 +1,11 @@
 #include "bbm/ecc/Rs9NfcEcc.h"
 
+#include "bbm/ecc/ReedSolomon.h"
+
 namespace {
 
 constexpr int kFieldOrder = 511;
 constexpr int kBlockBytes = 519;
-constexpr int kSymbols = (kBlockBytes * 8 + 8) / 9;  // 461 full and one of 3 bits
 constexpr int kMaxCount = 8;
 
 constexpr std::array<uint32_t, 512> Dec2GfBuild() {
@@ -27,8 +28,10 @@ constexpr std::array<uint32_t, 512> Gf2DecBuild() {
   return t;
 }
 
-// The generator's coefficients g7 .. g0 as powers of a.
-constexpr uint32_t kGenLog[8] = {400, 209, 121, 112, 130, 227, 427, 36};
+const ReedSolomon& Code() {
+  static const ReedSolomon rs(9, 0x211, 8, 1);
+  return rs;
+}
 
 }  // namespace
 
@@ -36,20 +39,24 @@ const std::array<uint32_t, 512> dec2gf = Dec2GfBuild();
 const std::array<uint32_t, 512> gf2dec = Gf2DecBuild();
 
 int calc_ecc(const uint8_t* data, uint8_t* out) {
-  uint32_t p[8] = {};  // p[i] = the coefficient of x^i
-  int bit = 0;         // position in the inverted data's bit stream
-  for (int k = 0; k < kSymbols; ++k) {
-    uint32_t s = 0;
-    for (int b = 0; b < 9 && bit < kBlockBytes * 8; ++b, ++bit)
-      s |= static_cast<uint32_t>(((~data[bit / 8]) >> (bit % 8)) & 1) << b;
-    const uint32_t f = s ^ p[7];
-    for (int i = 7; i > 0; --i) p[i] = p[i - 1];
-    p[0] = 0;
-    if (f != 0) {
-      const uint32_t e = gf2dec[f];
-      for (int i = 0; i < 8; ++i) p[i] ^= dec2gf[(e + kGenLog[7 - i]) % kFieldOrder];
+  // The inverted data as one bit stream, bit 0 of each byte first, cut into
+  // 9-bit symbols, the first bit the lowest of its symbol; the last symbol
+  // holds the three bits left.
+  const ReedSolomon& rs = Code();
+  uint16_t r[8] = {};  // r[0] = the coefficient of x^7
+  uint32_t acc = 0, bits = 0;
+  for (int i = 0; i < kBlockBytes; ++i) {
+    acc |= static_cast<uint32_t>(static_cast<uint8_t>(~data[i])) << bits;
+    bits += 8;
+    if (bits >= 9) {
+      rs.SymbolPush(r, acc & 0x1FF);
+      acc >>= 9;
+      bits -= 9;
     }
   }
+  if (bits) rs.SymbolPush(r, acc);
+  uint32_t p[8];  // p[i] = the coefficient of x^i
+  for (int i = 0; i < 8; ++i) p[i] = r[7 - i];
   uint8_t block[kBlockBytes + 9 * kMaxCount / 4];
   calc_spare(0, 4, p, block);
   for (int i = 0; i < 9; ++i) out[7 + i] = block[kBlockBytes + i];

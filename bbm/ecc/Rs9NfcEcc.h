@@ -2,7 +2,9 @@
 // GF(2^9) (x^9 + x^4 + 1, a = 2) with eight 9-bit parity symbols (nine
 // bytes) over a 519-byte block, the sector's 512 main bytes and the first
 // seven bytes of its 16-byte spare chunk. Generator g(x) = (x + a^1) ...
-// (x + a^8). Encoder only; no state.
+// (x + a^8). Encoder only; the ReedSolomon engine over the same field
+// divides. "Multiple Partition Uboot" stores the nine bytes at spare bytes
+// 7..15 of each sector's 16-byte spare chunk.
 #pragma once
 
 #include <array>

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/ecc/Hamming256SmartMedia.h"
+#include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/ose.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
+#include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/rba/NrRelocationTable.h"
 #include "platform/ose.h"
 

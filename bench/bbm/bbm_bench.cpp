@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "bbm/ecc/HammingOddEvenYaffs.h"
 #include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 namespace {
 

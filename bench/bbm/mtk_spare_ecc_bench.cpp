@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbm/ecc/HammingMtkSpare.h"
+#include "bbm/ecc/Sum16Checksum.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "bbm/ecc/HammingOddEvenYaffs.h"
 #include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 namespace {
 
