@@ -31,6 +31,7 @@
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
 #include "bbm/mediatek/BBMgr_MTK.h"
+#include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX28_BBT.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/page_bbt/BBMgr_VXQ_BBT.h"
 #include "bbm/partition_skip/BBMgr_SkipMPF.h"
@@ -249,7 +250,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 125 0x115 "RBAZKT14"
     // 126 0x117 "Qualcomm V2.1 FlashFXPro 4"
     // 127 0x118 "RBAZKT22"
-    // 128 0x119 "Generic MPF NFC IMX28 BBT"
+    BBMgr_GMPF_NFC_IMX28_BBT::QueryBBScheme,  // 128 0x119 "Generic MPF NFC IMX28 BBT"
     // 129 0x11C "MPF - Davinci"
     MarvellMPF::QueryBBScheme,  // 130 0x11B "Marvell Multiple Partition style"
     BBMgr_SKIP_OMAP4QV3300::QueryBBScheme,  // 131  0xE4 "SKIP OMAP4QV3300"
