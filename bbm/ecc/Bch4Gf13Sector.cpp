@@ -1,12 +1,15 @@
 #include "bbm/ecc/Bch4Gf13Sector.h"
 
-#include "bbm/ecc/BinaryBchByteTable.h"
+#include "bbm/ecc/BinaryBch.h"
 
 namespace {
-// 0x14523043AB86AB without x^52, moved up by 4 to fill 56 bits.
-constexpr BinaryBchByteTable<BCH4_GF13_PARITY_BYTES> kCode({0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0});
+const BinaryBch& Code() {
+  static const BinaryBch code(BinaryBch::BchGenerator(13, 0x201B, 4));
+  return code;
+}
 }  // namespace
 
 void Bch4Gf13SectorParity(const uint8_t* data, uint32_t length, uint8_t* parity) {
-  kCode.Encode(data, length, false, parity);
+  Code().Encode(data, length, BinaryBch::BYTES_MSB_FIRST, parity, BCH4_GF13_PARITY_BYTES,
+                BinaryBch::MSB_FIRST_HIGH_FIRST);
 }

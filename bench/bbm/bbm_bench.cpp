@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "bbm/framework/EccGen_IMI6B.h"
-#include "bbm/framework/SectorHamming.h"
+#include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 namespace {
 

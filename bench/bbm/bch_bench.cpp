@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/BCH.h"
-#include "bbm/framework/Bch8LutEncoder.h"
+#include "bbm/ecc/Bch16Gf15BootRom.h"
+#include "bbm/ecc/Bch8Gf13Lut512.h"
 
 namespace {
 

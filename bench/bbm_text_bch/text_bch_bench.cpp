@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 
 namespace {
 
