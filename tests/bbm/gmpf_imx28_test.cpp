@@ -207,7 +207,8 @@ TEST_F(Imx28, RefusesBadPartitionsAndOptionsWithTheirLinesAndTexts) {
       {{}, {{"ChipID-Programming", 1}}, nullptr, "ChipID-Sector exceeds device size."},  // its default 4096
       {{}, {{"ChipID-Programming", 1}, {"ChipID-Sector", 0xFFFFFFFF}}, nullptr, "ChipID-Sector exceeds device size."},
       {{}, {{"iMX DBBT Create?", 1}, {"iMX FCB Copies", 0xFFFFFFFF}}, nullptr, "ImageBufGet failed"},
-      {{}, {{"iMX DBBT Create?", 1}, {"iMX FCB Copies", 9}}, nullptr, "ImageBufGet failed"},  // past the image
+      // Past the image the host's buffer is erased: no template there.
+      {{}, {{"iMX DBBT Create?", 1}, {"iMX FCB Copies", 9}}, nullptr, "Image: DBBT signature incorrect"},
       {{}, {{"iMX DBBT Create?", 1}, {"iMX FCB Copies", 3}}, nullptr, "Image: DBBT signature incorrect"},
   };
   TemplateImageSet();
