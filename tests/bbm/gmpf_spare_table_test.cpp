@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_Xilinx_ECC_BBT.h"
+#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/HammingReference.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
@@ -288,5 +289,43 @@ TEST_P(SpareTable, SwapsTheBytePairsOfTheTablePageOnASixteenBitBus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SpareTable, testing::ValuesIn(kSchemes), SpareTable::Name);
+
+}  // namespace
+
+namespace {
+
+class SpareTableJob : public testing::TestWithParam<SchemeEntry> {};
+
+TEST_P(SpareTableJob, ProgramsBothTablesOnEachSocketsGoodTopBlocksFromAShortImage) {
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", GetParam().id);
+  qmptest::PartitionParamsEach({{0, 99, 8}, {4090, kTop, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); });
+  const std::vector<std::vector<uint32_t>> bad = {{kTop}, {3, 5, 6}, {kTop - 1, 2100}, {}};
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
+  std::vector<uint8_t> image(static_cast<size_t>(8) * 64 * kPageBytes, 0xFF);
+  for (size_t i = 0; i < image.size(); ++i)
+    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i / kPageBytes);
+  cfg.Image(image);
+  testjob::StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const uint32_t main = s == 0 ? kTop - 1 : kTop;
+    const uint32_t mirror = s == 0 || s == 2 ? kTop - 2 : kTop - 1;
+    for (uint32_t b : {main, mirror}) {
+      const TableRead t = Read(GetParam().id, job.Dev(s).PageGet(b, 0));
+      EXPECT_EQ(t.pattern, b == main ? "Bbt0" : "1tbB") << b;
+      EXPECT_EQ(t.bad, std::set<uint32_t>(bad[s].begin(), bad[s].end()));
+      EXPECT_TRUE(t.coded);
+      EXPECT_TRUE(t.otherBytesErased);
+    }
+    EXPECT_EQ(job.Dev(s).PageGet(s == 1 ? 7 : 4, 2)[0], static_cast<uint8_t>(4 * 64 + 2));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SpareTableJob, testing::ValuesIn(kSchemes), SpareTable::Name);
 
 }  // namespace

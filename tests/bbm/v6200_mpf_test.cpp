@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbm/mpf_table_ecc/BBMgr_V6200_MPF_BBT.h"
+#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/BinaryBchReference.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
@@ -285,6 +286,43 @@ TEST_F(V6200, SwapsEveryPagesBytePairsOnASixteenBitBus) {
     if (page == 1) {
       EXPECT_EQ(MapRead(p.data(), 0), std::set<uint32_t>{7});
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(V6200Job, ProgramsThePartitionsAndEachSocketsSignatureBlockFromAShortImage) {
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", kId);
+  qmptest::PartitionParamsEach({{0, 99, 6}, {100, 199, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); },
+                               "SMP");
+  std::vector<uint8_t> image(static_cast<size_t>(102) * 64 * kPageBytes, 0xFF);
+  for (size_t i = 0; i < image.size(); ++i)
+    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i / kPageBytes);
+  const std::vector<std::vector<uint32_t>> bad = {{kTop}, {2, 3, 101}, {1023, 1024, 3500}, {}};
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
+  cfg.Image(image);
+  testjob::StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const uint32_t sig = s == 0 ? kTop - 1 : kTop;
+    const Bytes p0 = job.Dev(s).PageGet(sig, 0);
+    EXPECT_TRUE(CodewordsRead(p0.data()).coded);
+    EXPECT_EQ(p0[3], 0x00);
+    std::set<uint32_t> got;
+    for (uint32_t m = 0; m < 4; ++m) {
+      const Bytes p = job.Dev(s).PageGet(sig, 1 + m);
+      for (uint32_t b : MapRead(p.data(), 1024 * m)) got.insert(b);
+    }
+    EXPECT_EQ(got, std::set<uint32_t>(bad[s].begin(), bad[s].end()));
+    // Partition 2's second data block where the socket put it.
+    EXPECT_EQ(job.Dev(s).PageGet(s == 1 ? 102 : 101, 4)[0], static_cast<uint8_t>(101 * 64 + 4));
   }
 }
 
