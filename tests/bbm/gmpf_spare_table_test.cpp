@@ -13,6 +13,7 @@
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/HammingReference.h"
 #include "tests/bbm/QmpPartitions.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -297,15 +298,10 @@ namespace {
 class SpareTableJob : public testing::TestWithParam<SchemeEntry> {};
 
 TEST_P(SpareTableJob, ProgramsBothTablesOnEachSocketsGoodTopBlocksFromAShortImage) {
-  sim::SimWorldConfig cfg;
-  cfg.Param("Bad block handling type", GetParam().id);
-  qmptest::PartitionParamsEach({{0, 99, 8}, {4090, kTop, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); });
   const std::vector<std::vector<uint32_t>> bad = {{kTop}, {3, 5, 6}, {kTop - 1, 2100}, {}};
-  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
-  std::vector<uint8_t> image(static_cast<size_t>(8) * 64 * kPageBytes, 0xFF);
-  for (size_t i = 0; i < image.size(); ++i)
-    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i / kPageBytes);
-  cfg.Image(image);
+  // Main areas byte = page number: step 0.
+  sim::SimWorldConfig cfg = schemejob::World(GetParam().id, bad, schemejob::PatternedImage(8, 0));
+  qmptest::PartitionParamsEach({{0, 99, 8}, {4090, kTop, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); });
   testjob::StdNandJob job(cfg);
   ASSERT_TRUE(job.Start());
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);

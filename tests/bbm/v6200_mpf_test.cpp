@@ -13,6 +13,7 @@
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/BinaryBchReference.h"
 #include "tests/bbm/QmpPartitions.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -294,16 +295,10 @@ TEST_F(V6200, SwapsEveryPagesBytePairsOnASixteenBitBus) {
 namespace {
 
 TEST(V6200Job, ProgramsThePartitionsAndEachSocketsSignatureBlockFromAShortImage) {
-  sim::SimWorldConfig cfg;
-  cfg.Param("Bad block handling type", kId);
+  const std::vector<std::vector<uint32_t>> bad = {{kTop}, {2, 3, 101}, {1023, 1024, 3500}, {}};
+  sim::SimWorldConfig cfg = schemejob::World(kId, bad, schemejob::PatternedImage(102, 0));
   qmptest::PartitionParamsEach({{0, 99, 6}, {100, 199, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); },
                                "SMP");
-  std::vector<uint8_t> image(static_cast<size_t>(102) * 64 * kPageBytes, 0xFF);
-  for (size_t i = 0; i < image.size(); ++i)
-    if (i % kPageBytes < 2048) image[i] = static_cast<uint8_t>(i / kPageBytes);
-  const std::vector<std::vector<uint32_t>> bad = {{kTop}, {2, 3, 101}, {1023, 1024, 3500}, {}};
-  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
-  cfg.Image(image);
   testjob::StdNandJob job(cfg);
   ASSERT_TRUE(job.Start());
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
