@@ -31,6 +31,7 @@
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
 #include "bbm/mediatek/BBMgr_MTK.h"
+#include "bbm/mpf_table_ecc/BBMgr_BBM_DRUV.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_BCH24_45_ECC_BBT.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_MPC8313_ECC_BBT.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX28_BBT.h"
@@ -259,7 +260,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     MarvellMPF::QueryBBScheme,  // 130 0x11B "Marvell Multiple Partition style"
     BBMgr_SKIP_OMAP4QV3300::QueryBBScheme,  // 131  0xE4 "SKIP OMAP4QV3300"
     TessvikMultiplePartitionV3Ilvaro::QueryBBScheme,  // 132 0x100 "Tessvik Multiple Partition V3 Ilvaro"
-    // 133  0x4B "BBM DRUV"
+    BBMgr_BBM_DRUV::QueryBBScheme,  // 133  0x4B "BBM DRUV"
     BBMgr_TrelvonKVRMPF::QueryBBScheme,  // 134  0x9A "Trelvon Multiple Partition style"
     // 135 0x11A "UBIFS Multiple Partition Style"
     // 136  0xC1 "BCM Rererved Style"

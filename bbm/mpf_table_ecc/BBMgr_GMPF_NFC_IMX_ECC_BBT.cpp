@@ -10,6 +10,7 @@
 #include "bbm/framework/PartitionSkipMap.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
+#include "bbm/framework/TableReadBack.h"
 #include "platform/ose.h"
 
 namespace {
@@ -350,16 +351,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::SwapEndianBuff(uint8_t* buf, uint32_t n) {
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::Flexmemcpy(uint8_t* dst, const uint16_t* src, uint32_t count, uint8_t width) {
   const uint32_t bits = width ? width : m_dev_word_size * 8;
   if (count == 0) count = m_page_size + m_spare_sz;
-  if (bits == 16) {
-    for (uint32_t k = 0; k < count; ++k) {
-      dst[2 * k] = static_cast<uint8_t>(src[k] >> 8);
-      dst[2 * k + 1] = static_cast<uint8_t>(src[k]);
-    }
-  } else if (bits == 8) {
-    for (uint32_t k = 0; k < count; ++k) dst[k] = static_cast<uint8_t>(src[k]);
-  } else {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
-  }
+  if (!TableReadWordsToBytes(dst, src, count, bits)) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageBuild(int s, uint8_t* buf) {
@@ -465,25 +457,10 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages
     }
     // Only the map in front of the record: the bytes from q on are the
     // record, its codes and the page's other data.
-    for (uint32_t j = 0; j < q && j < m_mainarea_sz_bytes && 4 * j < m_dev_blocks; ++j) {
-      if (buf[j] == 0xFF) continue;
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t b = 4 * j + k;
-        if (b >= m_dev_blocks || (buf[j] >> (2 * k) & 3) != 0) continue;
-        if (b != here) {
-          m_bbt_bad_info[b] |= static_cast<uint8_t>(1u << s);
-          continue;
-        }
-        if (m_alg_debug == 0) continue;
-        const uint32_t on = m_alg_debug > 1 ? 1 : 0;
-        std::snprintf(text, sizeof text, "BBmark found: s:%d b:%d i:%d, %s Erase & Program for BBTABLE block.", dut,
-                      static_cast<int>(b), index, on ? "Enabling" : "Disabling");
-        m_flashapi_p->EvtLogPost(text);
-        m_flashapi_p->RangeUnitSelect(RANGE_ERASE, m_dev_blocks - 1, on);
-        m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_dev_blocks - 1, on);
-        m_flashapi_p->RangeUnitCommit();
-      }
-    }
+    const uint32_t mapBytes = q < m_mainarea_sz_bytes ? q : m_mainarea_sz_bytes;
+    TableMapMerge(buf, mapBytes, m_dev_blocks, m_bbt_bad_info, s, here, [&](uint32_t b) {
+      TableOwnBlockRange(m_flashapi_p, m_alg_debug, dut, b, index, m_dev_blocks - 1);
+    });
     m_bbt_found_block[s] = here;
     m_bbt_found_index = index;
   }

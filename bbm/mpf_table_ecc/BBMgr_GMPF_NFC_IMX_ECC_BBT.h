@@ -21,9 +21,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-#include "algorithm/LM_Phapi.h"
+#include "bbm/framework/TableReadBack.h"
 #include "bbm/qmp/BBMgr_QualcommPartitions.h"
 
 class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
@@ -112,20 +111,11 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   // "Mapped socket: %d  BB/PP-table blocks to: %d ".
   void TableBlockMovedPost(int s, uint32_t c);
   void MappedBlocksList(int s, MAPPED_LIST_E style);
-  // Every active socket whose found[s] is 0 shows no table among devices
-  // that do: the line `line`(s, text, size) formats and the socket's failure
-  // report (0x4242, 1). Then the merged information into info; true.
+  // Sockets without a table (found[s] 0) reported as mixed with the line of
+  // `line`, then the merged information into info; true.
   template <class LineFn>
   bool BadInfoHandOver(uint8_t* info, const uint32_t* found, LineFn line) {
-    const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      if (!(active >> s & 1) || found[s] != 0) continue;
-      char text[100];
-      line(s, text, sizeof text);
-      m_flashapi_p->EvtLogPost(text);
-      m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0x4242, 1);
-    }
-    std::memcpy(info, m_bbt_bad_info, m_dev_blocks);
+    TableMixedSocketsReport(m_flashapi_p, found, m_bbt_bad_info, m_dev_blocks, info, line);
     return true;
   }
   // The socket's listed bad blocks, bounded by the list's room.
