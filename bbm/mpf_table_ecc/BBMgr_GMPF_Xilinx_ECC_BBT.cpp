@@ -7,6 +7,7 @@
 #include "bbm/ecc/Hamming3ByteXilinx512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
+#include "bbm/framework/PartitionSkipMap.h"
 
 namespace {
 const char _BBSchemeName[] = "Generic MPF NFC BBT ECC";
@@ -103,26 +104,12 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::TablePartitionMap(int s, uint32_t j) {
     TableRoomMissingReport(s, j);
     return;
   }
-  const BadBlkTable* list = m_bad_blk_tbl[s];
-  uint32_t m = list ? ListedCountGet(s) : 0;
-  while (m > 0 && list[m - 1].bad_blk > end) --m;
   // From End down, each logical block on the next good block; none left
   // in the partition: no block.
-  int64_t c = end;
-  uint32_t good[2] = {0, 0};
-  uint32_t found = 0;
-  for (int64_t l = end; l >= static_cast<int64_t>(start); --l) {
-    while (m > 0 && list[m - 1].bad_blk == c) {
-      --c;
-      --m;
-    }
-    if (c < static_cast<int64_t>(start)) {
-      map[l] = 0xFFFFFFFFu;
-      continue;
-    }
-    if (found < 2) good[found++] = static_cast<uint32_t>(c);
-    map[l] = static_cast<uint32_t>(c--);
-  }
+  const BadBlkTable* list = m_bad_blk_tbl[s];
+  PartitionSkipMapDown(map, list, list ? ListedCountGet(s) : 0, start, end, start);
+  const uint32_t good[2] = {map[end], map[end - 1]};
+  const uint32_t found = good[0] == 0xFFFFFFFFu ? 0 : good[1] == 0xFFFFFFFFu ? 1 : 2;
   if (found < 2) {
     TableRoomMissingReport(s, j);
     return;
