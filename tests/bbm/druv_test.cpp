@@ -397,11 +397,7 @@ TEST(DruvJob, ProgramsTablesAndBlockHeadsOnEverySocket) {
   // the scheme builds are not marks to look for.
   cfg.Param("Check BB Marker In DataFile", 0);
   testjob::StdNandJob job(cfg);
-  ASSERT_TRUE(job.Start());
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
-      << job.Host().LastError()->Text();
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const uint32_t main = s == 0 ? kTop - 1 : kTop;

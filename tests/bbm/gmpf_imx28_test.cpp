@@ -22,6 +22,7 @@
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/BinaryBchReference.h"
 #include "tests/bbm/QmpPartitions.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -627,12 +628,7 @@ TEST(Imx28Job, ProgramsBootCopiesDbbtPagesAndFirmwareAroundBadBlocks) {
   cfg.FactoryBad(0, {1}).FactoryBad(1, {6, 9}).FactoryBad(2, {}).FactoryBad(3, {12, 2000});
   cfg.Image(image);
   testjob::StdNandJob job(cfg);
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->Text() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
-      << job.Host().LastError()->Text();
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0)
-      << job.Host().LastError()->Text();
-  EXPECT_TRUE(job.Failures().empty());
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   const std::vector<std::vector<uint32_t>> bad = {{1}, {6, 9}, {}, {12, 2000}};
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);

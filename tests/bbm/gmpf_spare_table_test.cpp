@@ -303,10 +303,7 @@ TEST_P(SpareTableJob, ProgramsBothTablesOnEachSocketsGoodTopBlocksFromAShortImag
   sim::SimWorldConfig cfg = schemejob::World(GetParam().id, bad, schemejob::PatternedImage(8, 0));
   qmptest::PartitionParamsEach({{0, 99, 8}, {4090, kTop, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); });
   testjob::StdNandJob job(cfg);
-  ASSERT_TRUE(job.Start());
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const uint32_t main = s == 0 ? kTop - 1 : kTop;

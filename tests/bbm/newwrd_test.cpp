@@ -287,11 +287,7 @@ TEST(NewWrdJob, ProgramsBothTablesAheadOfTheImageOnEverySocket) {
   PartsEach({{0, 99, 8, kBottom}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); });
   cfg.Param("Version Number", 7);
   testjob::StdNandJob job(cfg);
-  ASSERT_TRUE(job.Start());
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
-      << job.Host().LastError()->Text();
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const uint32_t main = s == 0 ? kTop - 1 : kTop;

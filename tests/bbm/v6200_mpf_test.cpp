@@ -300,10 +300,7 @@ TEST(V6200Job, ProgramsThePartitionsAndEachSocketsSignatureBlockFromAShortImage)
   qmptest::PartitionParamsEach({{0, 99, 6}, {100, 199, 2}}, [&](const char* n, uint32_t v) { cfg.Param(n, v); },
                                "SMP");
   testjob::StdNandJob job(cfg);
-  ASSERT_TRUE(job.Start());
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const uint32_t sig = s == 0 ? kTop - 1 : kTop;
