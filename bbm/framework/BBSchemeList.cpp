@@ -32,6 +32,7 @@
 
 #include "bbm/mediatek/BBMgr_MTK.h"
 #include "bbm/mpf_table_ecc/BBMgr_BBM_DRUV.h"
+#include "bbm/mpf_table_ecc/BBMgr_BBM_ZUV.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_BCH24_45_ECC_BBT.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_MPC8313_ECC_BBT.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_NFC_IMX28_BBT.h"
@@ -287,7 +288,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     // 156  0xFD "Trelvon QX3315E Ubi Style"
     SkipBadBlocksWithECC::QueryBBScheme,  // 157 0x12B "Skip Bad Blocks with ECC"
     // 158 0x11D "ST Skip Bad Blocks"
-    // 159 0x12C "BBM ZUV"
+    BBMgr_BBM_ZUV::QueryBBScheme,  // 159 0x12C "BBM ZUV"
     // 160 0x12F "Skip VXQ BBT MPF V2 2PBBT"
     // 161 0x12E "MP BBT with 12BitECC"
     // 162 0x131 "Skip BBT With 7ByteECC"

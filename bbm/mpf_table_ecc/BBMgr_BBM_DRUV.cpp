@@ -87,11 +87,6 @@ void* BBMgr_BBM_DRUV::BufferTake(uint32_t bytes) {
   return p;
 }
 
-uint32_t BBMgr_BBM_DRUV::ListedGet(int s) const {
-  if (!m_bad_blk_tbl[s]) return 0;
-  return m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max;
-}
-
 bool BBMgr_BBM_DRUV::HeadBlock(uint32_t block, uint32_t first) const {
   return first != QMP_UNUSED && block >= first && uint64_t{block} < uint64_t{first} + DRUV_HEAD_BLOCKS;
 }
@@ -176,7 +171,7 @@ uint32_t BBMgr_BBM_DRUV::GETBBTBLOCK(int s, uint32_t block) {
     return 0;
   }
   const BadBlkTable* list = m_bad_blk_tbl[s];
-  const uint32_t n = ListedGet(s);
+  const uint32_t n = ListedCountGet(s);
   int64_t c = m_dev_blocks - 1;
   uint32_t found[2] = {0, 0};
   char text[kTextMax];
@@ -213,7 +208,7 @@ int BBMgr_BBM_DRUV::mapBBT() {
     const BadBlkTable* list = m_bad_blk_tbl[s];
     // Blocks the 2048-byte body has no room for stay out.
     std::memset(buf, 0xFF, DRUV_BBT_BYTES);
-    for (uint32_t k = 0; k < ListedGet(s); ++k)
+    for (uint32_t k = 0; k < ListedCountGet(s); ++k)
       if (list[k].bad_blk < m_dev_blocks) MtdStyleBbt::BlockBadSet(buf, DRUV_BBT_BYTES, list[k].bad_blk);
     GroupsReverse(buf, DRUV_BBT_BYTES);
   }

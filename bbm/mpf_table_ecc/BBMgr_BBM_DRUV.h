@@ -89,7 +89,6 @@ class BBMgr_BBM_DRUV : public BBMgr_QualcommPartitions {
   // One set's table for socket s, partition's first block `first`.
   void BlockHeadBuild(uint8_t* set, int s, uint32_t first);
   void* BufferTake(uint32_t bytes);
-  uint32_t ListedGet(int s) const;
 
   uint8_t* m_bbt_buf[MAX_SOCKET_NUM];
   uint8_t* m_page_buf[MAX_SOCKET_NUM];

@@ -245,11 +245,6 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
 
 uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::DataPartitionsGet() { return m_max_partitions ? m_max_partitions - 1 : 0; }
 
-uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::ListedCountGet(int s) const {
-  // The lists hold m_blk_bad_max + 1 entries; the count goes on past them.
-  return m_num_bad_listed[s] <= m_blk_bad_max + 1 ? m_num_bad_listed[s] : m_blk_bad_max + 1;
-}
-
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::TableRoomMissingReport(int s, uint32_t j) {
   char text[kTextMax];
   std::snprintf(text, sizeof text, "Too many bad (%d) blocks in partition %d on DUT%d",

@@ -118,8 +118,6 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
     TableMixedSocketsReport(m_flashapi_p, found, m_bbt_bad_info, m_dev_blocks, info, line);
     return true;
   }
-  // The socket's listed bad blocks, bounded by the list's room.
-  uint32_t ListedCountGet(int s) const;
   // The table page for socket s into buf, over the template already there.
   void TablePageBuild(int s, uint8_t* buf);
   // Re-reads "Debug Messages in Eventlog"; absent leaves the level as it is.

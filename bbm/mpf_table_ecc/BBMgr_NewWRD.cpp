@@ -179,7 +179,7 @@ void BBMgr_NewWRD::TableBlocksPlace(int s) {
     }
   }
   const BadBlkTable* list = m_bad_blk_tbl[s];
-  uint32_t k = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+  uint32_t k = ListedCountGet(s);
   uint32_t found[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   uint32_t n = 0;
   for (uint32_t c = m_dev_blocks; c-- > 0 && n < 2;) {
@@ -206,7 +206,7 @@ void BBMgr_NewWRD::MapBlocks() {
     for (uint32_t b = 0; b < m_dev_blocks; ++b) map[b] = 0xFFFFFFFFu;
     for (uint32_t& bad : m_part_bad[s]) bad = 0;
     const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t n = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+    const uint32_t n = ListedCountGet(s);
     for (uint32_t j = 0; j < QMP_PARTITIONS; ++j) {
       if (!IsPartitionUsed(j)) continue;
       const uint32_t start = m_part_start[j], end = m_part_end[j];
@@ -237,7 +237,7 @@ void BBMgr_NewWRD::CreateBBT() {
     if (!buf) continue;
     std::memset(buf, 0xFF, m_page_sz_bytes);
     const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t n = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+    const uint32_t n = ListedCountGet(s);
     for (uint32_t k = 0; k < n; ++k) {
       if (SixteenBitRefused()) return;
       const uint32_t b = list[k].bad_blk;

@@ -150,7 +150,7 @@ int BBMgr_V6200_MPF_BBT::BadBlocksReadNotify() {
   char text[kTextMax];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t n = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+    const uint32_t n = ListedCountGet(s);
     uint32_t run = 0;
     for (uint32_t k = 1; k < n; ++k) {
       run = list[k].bad_blk == list[k - 1].bad_blk + 1 ? run + 1 : 0;
@@ -174,7 +174,7 @@ void BBMgr_V6200_MPF_BBT::MapPagesBuild(int s) {
     std::memcpy(page + kMapMarkAt, kMark, sizeof kMark);
   }
   const BadBlkTable* list = m_bad_blk_tbl[s];
-  const uint32_t n = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+  const uint32_t n = ListedCountGet(s);
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t b = list[k].bad_blk;
     if (b >= m_dev_blocks) continue;
@@ -202,7 +202,7 @@ void BBMgr_V6200_MPF_BBT::SignatureBlockPlace(int s) {
     }
   }
   const BadBlkTable* list = m_bad_blk_tbl[s];
-  const uint32_t n = list ? (m_num_bad_listed[s] <= m_blk_bad_max ? m_num_bad_listed[s] : m_blk_bad_max) : 0;
+  const uint32_t n = ListedCountGet(s);
   uint32_t k = n;  // the list is ascending: walk it down with the candidate
   char text[kTextMax];
   bool reported = false;

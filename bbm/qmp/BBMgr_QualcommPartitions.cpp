@@ -67,6 +67,12 @@ int BBMgr_QualcommPartitions::BadBlocksReadNotify() {
 
 uint16_t* BBMgr_QualcommPartitions::GetSpecialBBmark() { return m_special_bbmark_p; }
 
+uint32_t BBMgr_QualcommPartitions::ListedCountGet(int s) const {
+  // The lists hold m_blk_bad_max + 1 entries; the count goes on past them.
+  if (!m_bad_blk_tbl[s]) return 0;
+  return m_num_bad_listed[s] <= m_blk_bad_max + 1 ? m_num_bad_listed[s] : m_blk_bad_max + 1;
+}
+
 bool BBMgr_QualcommPartitions::IsPartitionUsed(uint32_t index) {
   return index < QMP_PARTITIONS && m_part_start[index] != QMP_UNUSED;
 }

@@ -43,4 +43,27 @@ inline std::vector<uint8_t> SmartMediaInverted(const uint8_t* d) {
           static_cast<uint8_t>(~(pq(2) << 6 | pq(1) << 4 | pq(0) << 2 | pq(11)))};
 }
 
+// The ST-style code of a 512-byte unit, not inverted: LP(2j) / LP(2j+1)
+// over the bytes of odd parity whose index bit j is 0 / 1, CP from the XOR
+// of all bytes; byte 0 = LP7..LP0, byte 1 = LP15..LP8, byte 2 = CP5..CP0
+// then LP17 LP16.
+inline std::vector<uint8_t> Stm512(const uint8_t* u) {
+  uint32_t lp = 0;
+  uint8_t x = 0;
+  for (uint32_t i = 0; i < 512; ++i) {
+    x ^= u[i];
+    int par = 0;
+    for (int b = 0; b < 8; ++b) par ^= u[i] >> b & 1;
+    if (!par) continue;
+    for (int j = 0; j < 9; ++j) lp ^= 1u << (2 * j + (i >> j & 1));
+  }
+  auto par = [x](uint8_t mask) {
+    int p = 0;
+    for (int b = 0; b < 8; ++b) p ^= (x & mask) >> b & 1;
+    return p;
+  };
+  const uint32_t cp = par(0x55) | par(0xAA) << 1 | par(0x33) << 2 | par(0xCC) << 3 | par(0x0F) << 4 | par(0xF0) << 5;
+  return {static_cast<uint8_t>(lp), static_cast<uint8_t>(lp >> 8), static_cast<uint8_t>(lp >> 16 | cp << 2)};
+}
+
 }  // namespace hamref

@@ -12,6 +12,7 @@
 #include "bbm/mpf_table_ecc/BBMgr_BBM_DRUV.h"
 #include "platform/byteorder.h"
 #include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/HammingReference.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
@@ -29,26 +30,7 @@ const std::vector<Partition> kParts = {{0, 9, 4}, {10, 99, 20}, {100, 199, 10}};
 
 // ---- The layouts, from their definitions ----
 
-// The ST-style code of a 512-byte unit: LP(2j)/LP(2j+1) over the bytes of
-// odd parity whose index bit j is 0/1, CP from the XOR of all bytes.
-Bytes Stm(const uint8_t* u) {
-  uint32_t lp = 0;
-  uint8_t x = 0;
-  for (uint32_t i = 0; i < 512; ++i) {
-    x ^= u[i];
-    int par = 0;
-    for (int b = 0; b < 8; ++b) par ^= u[i] >> b & 1;
-    if (!par) continue;
-    for (int j = 0; j < 9; ++j) lp ^= 1u << (2 * j + (i >> j & 1));
-  }
-  auto par = [x](uint8_t mask) {
-    int p = 0;
-    for (int b = 0; b < 8; ++b) p ^= (x & mask) >> b & 1;
-    return p;
-  };
-  const uint32_t cp = par(0x55) | par(0xAA) << 1 | par(0x33) << 2 | par(0xCC) << 3 | par(0x0F) << 4 | par(0xF0) << 5;
-  return {static_cast<uint8_t>(lp), static_cast<uint8_t>(lp >> 8), static_cast<uint8_t>(lp >> 16 | cp << 2)};
-}
+using hamref::Stm512;
 
 // LP16 / LP17: parity of all bits of bytes 0..255 / 256..511.
 uint8_t Lp1617(const uint8_t* u) {
@@ -64,7 +46,7 @@ Bytes SlotsCheck(const Bytes& page, const Bytes& coded) {
   Bytes sig;
   for (int u = 0; u < 4; ++u) {
     const uint8_t* slot = &page[2048 + 16 * u];
-    EXPECT_EQ(Bytes(slot, slot + 3), Stm(&coded[512 * u])) << "unit " << u;
+    EXPECT_EQ(Bytes(slot, slot + 3), Stm512(&coded[512 * u])) << "unit " << u;
     EXPECT_EQ(Bytes(slot + 3, slot + 6), (Bytes{'A', 'F', 'M'}));
     EXPECT_EQ(slot[6], Lp1617(&coded[512 * u]));
     for (int i = 7; i < 16; ++i) {
