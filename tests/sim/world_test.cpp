@@ -428,6 +428,17 @@ TEST_F(WindowTest, BlocksSelectedPastTheImageComeInWindowsOfErasedPages) {
   EXPECT_FALSE(Host().RangeUnitSelected(1, 100));
 }
 
+TEST_F(WindowTest, TheSuperBoostStreamRunsOverTheWholeDeviceBuffer) {
+  const uint64_t end = uint64_t{kBlocks} * SimImage::kBlockBytes;  // the padded image's end
+  std::vector<uint8_t> got(64, 0xEE);
+  ASSERT_TRUE(Host().StreamRead(end - 32, got.data(), 64));
+  EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](uint8_t b) { return b == 0xFF; }));
+  ASSERT_TRUE(Host().StreamRead(SimImage::kBlockBytes, got.data(), 64));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), m_image.begin() + SimImage::kBlockBytes));
+  EXPECT_TRUE(Host().StreamRead(SimImage::kDeviceBytes - 64, got.data(), 64));
+  EXPECT_FALSE(Host().StreamRead(SimImage::kDeviceBytes - 63, got.data(), 64)) << "past the device";
+}
+
 TEST_F(WindowTest, AProgramPassNotesTheBlocksItOwedThatTheAlgorithmNeverAskedAbout) {
   // A stand-in for the algorithm that goes through its windows up to a
   // block count of 4094, as the core does with its scheme's.
