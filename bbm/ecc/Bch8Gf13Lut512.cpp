@@ -24,6 +24,26 @@ const uint8_t* _encode_LUT_data() {
   return lut.bytes;
 }
 
+// The n parity bytes as one register: bytes 0..7 in hi, 8..12 at the top
+// of lo. Each step moves them one byte towards the front and XORs in the
+// table entry, eight bytes at a time. All 13 bytes need no masks: the
+// entries' bytes 8..12 land at the top of lo and zeros come in below.
+template <bool kAll>
+void Checks(const uint8_t* lut, uint32_t n, const uint8_t* data, uint32_t bytes, uint8_t* parity) {
+  const uint64_t hiMask = kAll || n >= 8 ? ~uint64_t{0} : ~uint64_t{0} << (64 - 8 * n);
+  const uint64_t loMask = kAll ? ~uint64_t{0} : n > 8 ? ~uint64_t{0} << (64 - 8 * (n - 8)) : 0;
+  uint64_t hi = 0, lo = 0;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    const uint8_t* entry = lut + static_cast<uint32_t>((hi >> 56) ^ data[i]) * kParityBytes;
+    hi = ((hi << 8 | lo >> 56) ^ LoadBE64(entry)) & hiMask;
+    lo = ((lo << 8) ^ (LoadBE64(entry + 5) << 24)) & loMask;
+  }
+  uint8_t out[16];
+  StoreBE64(out, hi);
+  StoreBE64(out + 8, lo);
+  std::memcpy(parity, out, n);
+}
+
 }  // namespace
 
 int initialize_BCH(codeparams* cp, decparams*) {
@@ -54,20 +74,8 @@ void bch_compute_checks(const codeparams* cp, const uint8_t* data, uint8_t* pari
   // The table's entries are 13 bytes; a record asking for more is held to them.
   const uint32_t n = cp->parity_bytes < kParityBytes ? cp->parity_bytes : kParityBytes;
   if (n == 0 || !cp->lut) return;
-  // The n parity bytes as one register: bytes 0..7 in hi, 8..12 at the top
-  // of lo. Each step moves them one byte towards the front and XORs in the
-  // table entry, eight bytes at a time.
-  const uint64_t hiMask = n >= 8 ? ~uint64_t{0} : ~uint64_t{0} << (64 - 8 * n);
-  const uint64_t loMask = n > 8 ? ~uint64_t{0} << (64 - 8 * (n - 8)) : 0;
-  uint64_t hi = 0, lo = 0;
-  const uint32_t bytes = cp->data_bits / 8;
-  for (uint32_t i = 0; i < bytes; ++i) {
-    const uint8_t* entry = cp->lut + static_cast<uint32_t>((hi >> 56) ^ data[i]) * kParityBytes;
-    hi = ((hi << 8 | lo >> 56) ^ LoadBE64(entry)) & hiMask;
-    lo = ((lo << 8) ^ (LoadBE64(entry + 5) << 24)) & loMask;
-  }
-  uint8_t out[16];
-  StoreBE64(out, hi);
-  StoreBE64(out + 8, lo);
-  std::memcpy(parity, out, n);
+  if (n == kParityBytes)
+    Checks<true>(cp->lut, n, data, cp->data_bits / 8, parity);
+  else
+    Checks<false>(cp->lut, n, data, cp->data_bits / 8, parity);
 }

@@ -250,14 +250,15 @@ bool BinaryBch::Store(const Register& r, uint8_t* out, uint32_t out_bytes, const
   BitString s;
   s.Fill(form.lead, form.lead_bits);
   const uint64_t flip = form.invert ? ~uint64_t{0} : 0;
+  const uint32_t words = (m_dwParityBits + 63) / 64;  // 0 for a code of no parity
   if (!form.low_first) {
-    for (uint32_t j = 0; j < m_dwWords; ++j) {
+    for (uint32_t j = 0; j < words; ++j) {
       const uint32_t n = m_dwParityBits - 64 * j < 64 ? m_dwParityBits - 64 * j : 64;
       s.Put((r.w[j] ^ flip) >> (64 - n), n);
     }
   } else {
     // The last word's bits reversed start with x^0.
-    for (uint32_t j = m_dwWords; j-- > 0;) {
+    for (uint32_t j = words; j-- > 0;) {
       const uint32_t n = m_dwParityBits - 64 * j < 64 ? m_dwParityBits - 64 * j : 64;
       s.Put(Reversed64(r.w[j]) ^ flip, n);
     }

@@ -30,21 +30,28 @@ constexpr uint8_t Spread(uint32_t nibble) {
 }
 
 // One stream's six code nibbles, the first parity of each row in bit 3:
-// LPk / LPk' the set / clear side of index bit k (address bit 3 + k), CPm /
-// CPm' those of position bit m.
-void StreamCode(const uint8_t* s, uint32_t nib[kCodeBytes]) {
-  const HammingParities h = HammingBytesParities(s, kWords);
-  auto lp = [&](uint32_t k) -> uint32_t { return h.SetSideGet(3 + k); };
-  auto lpn = [&](uint32_t k) -> uint32_t { return h.ClearSideGet(3 + k); };
-  const uint32_t cp0 = h.SetSideGet(0), cp0n = h.ClearSideGet(0);
-  const uint32_t cp1 = h.SetSideGet(1), cp1n = h.ClearSideGet(1);
-  const uint32_t cp2 = h.SetSideGet(2), cp2n = h.ClearSideGet(2);
+// LPk / LPk' the set / clear side of index bit k, CPm / CPm' those of
+// position bit m. Stream address bit i is engine address bit i + shift: 0
+// for a stream of bytes, 1 for words masked to one half (a half's address
+// is the word's shifted down by one).
+void StreamCode(const HammingParities& h, uint32_t shift, uint32_t nib[kCodeBytes]) {
+  auto lp = [&](uint32_t k) -> uint32_t { return h.SetSideGet(3 + k + shift); };
+  auto lpn = [&](uint32_t k) -> uint32_t { return h.ClearSideGet(3 + k + shift); };
+  auto cp = [&](uint32_t m) -> uint32_t { return h.SetSideGet(m + shift); };
+  auto cpn = [&](uint32_t m) -> uint32_t { return h.ClearSideGet(m + shift); };
   nib[0] = lpn(4) << 3 | lpn(3) << 2 | lpn(2) << 1 | lpn(1);
-  nib[1] = lpn(0) << 3 | cp2n << 2 | cp1n << 1 | cp0n;
-  nib[2] = lp(1) << 3 | lp(0) << 2 | cp2 << 1 | cp1;
-  nib[3] = cp0 << 3 | lpn(7) << 2 | lpn(6) << 1 | lpn(5);
+  nib[1] = lpn(0) << 3 | cpn(2) << 2 | cpn(1) << 1 | cpn(0);
+  nib[2] = lp(1) << 3 | lp(0) << 2 | cp(2) << 1 | cp(1);
+  nib[3] = cp(0) << 3 | lpn(7) << 2 | lpn(6) << 1 | lpn(5);
   nib[4] = lp(7) << 1 | lp(6);
   nib[5] = lp(5) << 3 | lp(4) << 2 | lp(3) << 1 | lp(2);
+}
+
+// Eight 0xFF, the six code bytes (the odd stream in bits 7, 5, 3, 1, the
+// even one lower), two 0xFF.
+void CodeStore(const uint32_t oddNib[kCodeBytes], const uint32_t evenNib[kCodeBytes], uint8_t* out) {
+  std::memset(out, 0xFF, 16);
+  for (int i = 0; i < kCodeBytes; ++i) out[8 + i] = static_cast<uint8_t>(Spread(oddNib[i]) | Spread(evenNib[i]) >> 1);
 }
 
 }  // namespace
@@ -62,17 +69,20 @@ int stream_split(uint16_t* data, uint8_t* odd, uint8_t* even) {
 }
 
 void yaffs_ECCCalculate(const uint8_t* odd, const uint8_t* even, uint8_t* out) {
-  std::memset(out, 0xFF, 16);
   uint32_t oddNib[kCodeBytes];
   uint32_t evenNib[kCodeBytes];
-  StreamCode(odd, oddNib);
-  StreamCode(even, evenNib);
-  for (int i = 0; i < kCodeBytes; ++i) out[8 + i] = static_cast<uint8_t>(Spread(oddNib[i]) | Spread(evenNib[i]) >> 1);
+  StreamCode(HammingBytesParities(odd, kWords), 0, oddNib);
+  StreamCode(HammingBytesParities(even, kWords), 0, evenNib);
+  CodeStore(oddNib, evenNib, out);
 }
 
 void EccGen_IMI6B(uint16_t* data, uint8_t* out) {
-  uint8_t odd[kWords];
-  uint8_t even[kWords];
-  stream_split(data, odd, even);
-  yaffs_ECCCalculate(odd, even, out);
+  // The two streams of stream_split straight from the words: the odd bits
+  // are the words masked to 0xAAAA, the even ones to 0x5555.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
+  uint32_t oddNib[kCodeBytes];
+  uint32_t evenNib[kCodeBytes];
+  StreamCode(HammingWordsParities(bytes, kWords, false, 0xAAAA), 1, oddNib);
+  StreamCode(HammingWordsParities(bytes, kWords, false, 0x5555), 1, evenNib);
+  CodeStore(oddNib, evenNib, out);
 }

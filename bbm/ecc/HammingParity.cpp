@@ -18,42 +18,49 @@ constexpr ParityTable kTable;
 
 // Eight bytes as one word, byte k in bits 8k .. 8k + 7 whatever the host's order.
 inline uint64_t Lanes(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
-  return v;
+  return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 | static_cast<uint64_t>(p[2]) << 16 |
+         static_cast<uint64_t>(p[3]) << 24 | static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+         static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
 }
 
-inline uint32_t Odd(uint64_t v) { return static_cast<uint32_t>(__builtin_popcountll(v) & 1); }
+// Per 8-bit mask of lanes: the XOR of the numbers of its lanes.
+struct LaneIndexTable {
+  uint8_t v[256];
+  constexpr LaneIndexTable() : v() {
+    for (uint32_t q = 0; q < 256; ++q)
+      for (uint32_t j = 0; j < 8; ++j)
+        if ((q >> j) & 1u) v[q] = static_cast<uint8_t>(v[q] ^ j);
+  }
+};
+constexpr LaneIndexTable kLaneIndex;
 
-// The parity of each of the 64 / lane_bits lanes of v, in the lowest bit of the lane.
-inline uint64_t LaneParities(uint64_t v, uint32_t lane_bits) {
-  if (lane_bits == 16) v ^= v >> 8;
+// The parity of each lane of v, gathered into bit j for lane j.
+template <uint32_t kLaneBits>
+inline uint32_t LaneParities(uint64_t v) {
+  if (kLaneBits == 16) v ^= v >> 8;
   v ^= v >> 4;
   v ^= v >> 2;
   v ^= v >> 1;
-  return v & (lane_bits == 16 ? 0x0001000100010001ull : 0x0101010101010101ull);
+  if (kLaneBits == 16) return static_cast<uint32_t>(((v & 0x0001000100010001ull) * 0x0001000200040008ull) >> 48) & 0xF;
+  return static_cast<uint32_t>(((v & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
 }
 
-// Eight units at a time: the lanes of odd parity give the total and, with
-// the lane numbers, the index XOR; the lanes' XOR gives the columns.
+// 64 bits of units at a time: the lanes of odd parity give the total and,
+// with the lane numbers, the index XOR; the lanes' XOR gives the columns.
 template <uint32_t kLaneBits>
 void WordsGather(const uint8_t* data, uint32_t units, uint64_t mask, HammingParities& h, uint64_t& columns,
                  uint32_t& done) {
   constexpr uint32_t kLanes = 64 / kLaneBits;
-  constexpr uint64_t kOddLanes = kLaneBits == 16 ? 0x0001000000010000ull : 0x0100010001000100ull;
-  constexpr uint64_t kPairLanes = kLaneBits == 16 ? 0x0001000100000000ull : 0x0101000001010000ull;
-  constexpr uint64_t kQuadLanes = 0x0101010100000000ull;
   uint32_t index = 0, total = 0;
   uint64_t cols = 0;
   uint32_t u = 0;
   for (; u + kLanes <= units; u += kLanes) {
     const uint64_t v = Lanes(data + u * (kLaneBits / 8)) & mask;
     cols ^= v;
-    const uint64_t p = LaneParities(v, kLaneBits);
-    const uint32_t odd = Odd(p);
+    const uint32_t q = LaneParities<kLaneBits>(v);
+    const uint32_t odd = kTable.v[q];
     total ^= odd;
-    index ^= (u & (0u - odd)) ^ Odd(p & kOddLanes) ^ Odd(p & kPairLanes) << 1;
-    if (kLanes == 8) index ^= Odd(p & kQuadLanes) << 2;
+    index ^= (u & (0u - odd)) ^ kLaneIndex.v[q];
   }
   h.odd_index_xor ^= index;
   h.total ^= total;
