@@ -3,9 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace hamref {
+
+// n bytes drawn from the seed.
+inline std::vector<uint8_t> RandomBlock(uint32_t seed, size_t n = 512) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> d(n);
+  for (uint8_t& b : d) b = static_cast<uint8_t>(rng());
+  return d;
+}
 
 // P[j] / Q[j]: parity of the data bits whose address has bit j set / clear.
 struct Parities {
