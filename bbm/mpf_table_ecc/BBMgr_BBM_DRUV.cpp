@@ -104,7 +104,8 @@ void BBMgr_BBM_DRUV::Initialize() {
     return;
   }
   PartitionParamsRead();
-  ProgramRangeNarrow(false, true);
+  PartitionSpansCheck();
+  ProgramRangeAroundData();
   BlockMapsAllocate();
   api.RangeUnitSelect(RANGE_PROGRAM, m_dev_blocks - 1, 1);
   api.RangeUnitSelect(RANGE_PROGRAM, m_dev_blocks - 2, 1);

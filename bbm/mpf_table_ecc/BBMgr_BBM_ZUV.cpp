@@ -104,6 +104,7 @@ void BBMgr_BBM_ZUV::Initialize() {
       return;
     }
   }
+  PartitionSpansCheck();
   // The tags, among the partitions in use.
   m_BbtPartition = m_IplPartition = m_SwapPartition = m_SbtPartition = -1;
   for (uint32_t p = 0; p < QMP_PARTITIONS && !TagsComplete(); ++p) {
@@ -121,7 +122,7 @@ void BBMgr_BBM_ZUV::Initialize() {
     m_IplPartition = m_BbtPartition + 1;
   if (!TagsComplete()) api.EvtLogPost("Error : at least One of partition is incorrect\n");
 
-  ProgramRangeNarrow(false, true);
+  ProgramRangeAroundData();
   BlockMapsAllocate();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_page_buf[s] && !(m_page_buf[s] = static_cast<uint8_t*>(api.MemAlloc(m_page_sz_bytes)))) {

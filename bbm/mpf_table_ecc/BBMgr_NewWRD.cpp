@@ -112,6 +112,16 @@ void BBMgr_NewWRD::Initialize() {
     }
   }
 
+  PartitionSpansCheck();
+  // Used partitions from the first on, their data areas in ascending order:
+  // the gaps between them are what leaves the range.
+  for (uint32_t k = 1; k < QMP_PARTITIONS; ++k) {
+    if (!IsPartitionUsed(k)) continue;
+    if (!IsPartitionUsed(k - 1) || DataFirstGet(k) <= DataLastGet(k - 1)) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Start Address is invalid value.");
+      return;
+    }
+  }
   // The blocks between the partitions' data leave the program range.
   const int64_t top = static_cast<int64_t>(m_dev_blocks) - 1;
   for (uint32_t k = QMP_PARTITIONS; k-- > 0;) {

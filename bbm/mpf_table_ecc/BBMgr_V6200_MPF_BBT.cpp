@@ -129,7 +129,8 @@ void BBMgr_V6200_MPF_BBT::Initialize() {
       return;
     }
   }
-  ProgramRangeNarrow(false, true);
+  PartitionSpansCheck();
+  ProgramRangeAroundData();
   // The signature block is always programmed.
   m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_dev_blocks - 1, 1);
   m_flashapi_p->RangeUnitCommit();

@@ -181,6 +181,9 @@ TEST_F(Druv, RefusesParametersThatWouldReachPastItsTablesOrTheDevice) {
       {"DRUV: TotalBlocks", 0xFFFFFFFF, "DRUV: TotalBlocks exceeds the block-head table or the device"},
       {"DRUV: TotalBlocks", kDevBlocks - 102, "DRUV: TotalBlocks exceeds the block-head table or the device"},
       {"QMP Partition 2 End", kDevBlocks + 1, "Partition End Address exceeds device size."},
+      {"QMP Partition 2 End", 5, "Partition Start address exceeds end address."},
+      {"QMP Partition 2 Length", 91, "Partition length exceeds partition size."},
+      {"QMP Partition 2 Start", 3, "Partition Start Address is invalid value."},  // over partition 1's data
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);

@@ -142,8 +142,6 @@ TEST_F(NewWrd, TakesTheBlocksBetweenTheDataAreasOutOfTheProgramRange) {
       {{{0, 99, 50, kBottom}, {100, kTop, 3000, 5}}, Runs({{0, 49}, {1096, kTop}})},
       {{{10, 99, 50, kBottom}}, Runs({{10, 59}})},
       {{{0, 99, 10, 1}, {200, 299, 10, kBottom}}, Runs({{90, 99}, {200, 209}})},
-      // Hostile lengths: a data area from before block 0 or past the device.
-      {{{0, 9, 0xFFFFFFF0u, 1}, {20, 29, 0xFFFFFFF0u, kBottom}}, Runs({{0, 9}, {20, kTop}})},
   };
   for (const auto& c : cases) {
     Parts(c.parts);
@@ -152,6 +150,25 @@ TEST_F(NewWrd, TakesTheBlocksBetweenTheDataAreasOutOfTheProgramRange) {
     EXPECT_EQ(qmptest::ProgramRange(Host(), kDevBlocks), c.range);
     EXPECT_EQ(PowerUp(*s, {{5}, {}, {}, {}}), 0) << "maps in bounded time";
     Released(s);
+  }
+  // Lengths a partition cannot hold: a data area from before block 0 or past
+  // its end.
+  for (Part bad : {Part{0, 9, 0xFFFFFFF0u, 1}, Part{20, 29, 11, kBottom}, Part{30, 20, 1, kBottom}}) {
+    Parts({bad});
+    EXPECT_EQ(Make(), nullptr);
+    EXPECT_EQ(Host().LastError()->Code(), 553u);
+    for (BadBlockMgr* b : m_built) b->DeleteObj();
+    m_built.clear();
+  }
+  // Data areas out of order or overlapping, or a partition after an unused one.
+  for (std::vector<Part> bad : {std::vector<Part>{{200, 299, 10, kBottom}, {0, 99, 10, kBottom}},
+                                std::vector<Part>{{0, 99, 10, 1}, {95, 199, 10, kBottom}},
+                                std::vector<Part>{{kNone, kNone, 0, kBottom}, {0, 99, 10, kBottom}}}) {
+    Parts(bad);
+    EXPECT_EQ(Make(), nullptr);
+    EXPECT_EQ(LastText(), "Partition Start Address is invalid value.");
+    for (BadBlockMgr* b : m_built) b->DeleteObj();
+    m_built.clear();
   }
   // Partition 16 used: the blocks above its data go.
   std::vector<Part> all;

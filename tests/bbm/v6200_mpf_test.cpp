@@ -133,9 +133,6 @@ TEST_F(V6200, TakesTheGapsOutOfTheProgramRangeAndAlwaysProgramsTheSignatureBlock
         {150, 159, 2}},
        Runs({{0, 0}, {10, 10}, {20, 20}, {30, 30}, {40, 40}, {50, 50}, {60, 60}, {70, 70}, {80, 80}, {90, 90},
              {100, 100}, {110, 110}, {120, 120}, {130, 130}, {140, 140}, {150, 151}, {kTop, kTop}})},
-      // A Length reaching past the device, and overlapping data: no range
-      // walk past the device or below a partition's start.
-      {{{4000, kTop, 0xFFFFFFF0u}, {3000, 3100, 5}}, Runs({{kTop, kTop}})},
   };
   for (const Case& c : cases) {
     Host().Ranges().SelectRange(1, 0, kDevBlocks, true);
@@ -155,6 +152,23 @@ TEST_F(V6200, RefusesEndsPastTheDeviceAndMissingParameters) {
   EXPECT_EQ(LastText(), "Partition End Address exceeds device size.");
   qmptest::PartitionsSet(Host(), {{0, kTop, 10}}, "SMP");
   EXPECT_NE(Make(), nullptr) << LastText();
+  // A partition that cannot hold its data, or ends before it starts.
+  for (Partition bad : {Partition{4000, kTop, 0xFFFFFFF0u}, Partition{300, 100, 5}}) {
+    qmptest::PartitionsSet(Host(), {bad}, "SMP");
+    EXPECT_EQ(Make(), nullptr);
+    EXPECT_EQ(Host().LastError()->Code(), 553u);
+  }
+  // Partitions out of order, overlapping data, or used after an unused one.
+  for (std::vector<Partition> bad : {std::vector<Partition>{{4000, kTop, 10}, {3000, 3100, 5}},
+                                     std::vector<Partition>{{0, 99, 60}, {50, 199, 10}},
+                                     std::vector<Partition>{{qmptest::kNone, qmptest::kNone, 0}, {0, 99, 1}}}) {
+    qmptest::PartitionsSet(Host(), bad, "SMP");
+    EXPECT_EQ(Make(), nullptr);
+    EXPECT_EQ(LastText(), "Partition Start Address is invalid value.");
+  }
+  for (BadBlockMgr* b : m_built) b->DeleteObj();
+  m_built.clear();
+  qmptest::PartitionsSet(Host(), {{0, kTop, 10}}, "SMP");
   Host().ParamRemove("SMP Partition 9 End");
   EXPECT_EQ(Make(), nullptr);
   EXPECT_EQ(LastText(), "Missing parameter: SMP Partition 9 End");

@@ -137,6 +137,14 @@ TEST_F(Zuv, RefusesEndsPastTheDeviceAndSaysWhenATagIsMissing) {
   Parts({{0, kDevBlocks + 1, 4, 0x4D42}});
   EXPECT_EQ(Make(), nullptr);
   EXPECT_EQ(LastText(), "Partition End Address exceeds device ID.");
+  for (std::vector<Part> bad : {std::vector<Part>{{0, 3, 4, 0x4D42}, {2, 7, 2, 0}},
+                                std::vector<Part>{{0, 3, 5, 0x4D42}}, std::vector<Part>{{9, 3, 1, 0x4D42}}}) {
+    Parts(bad);
+    EXPECT_EQ(Make(), nullptr);
+    EXPECT_EQ(Host().LastError()->Code(), 553u) << LastText();
+    for (BadBlockMgr* b : m_built) b->DeleteObj();
+    m_built.clear();
+  }
   Parts(kParts);
   Host().ParamRemove("ZUV Partition 5 ID");
   EXPECT_EQ(Make(), nullptr);
@@ -144,7 +152,7 @@ TEST_F(Zuv, RefusesEndsPastTheDeviceAndSaysWhenATagIsMissing) {
   for (BadBlockMgr* b : m_built) b->DeleteObj();
   m_built.clear();
   // No SBT tag: the table is built, nothing is replaced.
-  Parts({{0, 3, 4, 0x4D42}, {4, 7, 2, 0}, {8, 199, 100, 0x534F}, {340, 999, 0xFFFFFFF0u, 0}});
+  Parts({{0, 3, 4, 0x4D42}, {4, 7, 2, 0}, {8, 199, 100, 0x534F}, {340, 999, 100, 0}});
   Scheme* s = Make();
   ASSERT_NE(s, nullptr) << LastText();
   EXPECT_TRUE(EventLogHas("Error : at least One of partition is incorrect\n"));
