@@ -32,26 +32,28 @@ std::string DefaultOutDir(const std::string& job) {
   return name.empty() ? "job" : name;
 }
 
-int RunJob(const std::string& jobFile, std::string outDir, const std::string& dumpBlocks) {
+int RunJob(const std::string& jobFile, std::string outDir, const std::string* dumpBlocks) {
   simjob::JobRunner::Options options;
-  if (!dumpBlocks.empty()) {
+  if (dumpBlocks) {
     std::string error;
-    if (!simjob::UnitList::RangeParse(dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error)) {
+    if (!simjob::UnitList::RangeParse(*dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error)) {
       std::cerr << "nandjob: --dump-blocks: " << error << "\n";
       return kExitUnusable;
     }
     options.bDump = true;
   }
+  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
   simjob::JobSpec spec;
   try {
     spec = simjob::JobFileParser::Parse(jobFile);
   } catch (const simjob::JobFileError& e) {
     std::cerr << "nandjob: " << e.what() << "\n";
+    simjob::JobOutput::EarlierReportRemove(outDir, jobFile);
     return kExitUnusable;
   }
-  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
   std::string error;
-  if (!simjob::JobOutput::FolderMake(outDir, error)) {
+  if (!simjob::JobOutput::FolderMake(outDir, error) || !simjob::JobOutput::InputsCheck(outDir, spec, error) ||
+      !simjob::JobOutput::EarlierRemove(outDir, error)) {
     std::cerr << "nandjob: --out: " << error << "\n";
     return kExitUnusable;
   }
@@ -81,11 +83,13 @@ int main(int argc, char** argv) {
   std::string outDir;
   std::string dumpBlocks;
   run->add_option("JOB", jobFile, "The job file")->required();
-  run->add_option("--out", outDir,
-                  "Folder for report.json, eventlog.txt, debug.txt, read.bin and the dumps "
-                  "(default: a folder named after the job file)");
-  run->add_option("--dump-blocks", dumpBlocks,
-                  "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
+  CLI::Option* out = run->add_option("--out", outDir,
+                                     "Folder for report.json, eventlog.txt, debug.txt, read.bin and the dumps "
+                                     "(default: a folder named after the job file); what an earlier run left "
+                                     "there is removed");
+  CLI::Option* dump = run->add_option(
+      "--dump-blocks", dumpBlocks,
+      "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -94,5 +98,10 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUnusable;
   }
-  return RunJob(jobFile, outDir, dumpBlocks);
+  // Given but empty is a slip, not a request for the default.
+  if (out->count() > 0 && outDir.empty()) {
+    std::cerr << "nandjob: --out: needs a folder\n";
+    return kExitUnusable;
+  }
+  return RunJob(jobFile, outDir, dump->count() > 0 ? &dumpBlocks : nullptr);
 }
