@@ -68,6 +68,9 @@ struct JobReport {
   std::vector<ErrorRecord> vErrors;
   std::array<SocketRecord, 4> aSockets;
   std::vector<std::string> vEventLog;
+  // Every job parameter the module looked up, once each, in the order first
+  // asked (not in report.json).
+  std::vector<std::string> vParamsAsked;
   std::string sDebugText;
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;

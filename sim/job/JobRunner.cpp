@@ -90,6 +90,7 @@ class Session {
         if (dev->FactoryBadGet(b)) s.vFactoryBadBlocks.push_back(b);
     }
     m_report.vEventLog = m_host.EventLog();
+    m_report.vParamsAsked = m_host.ParamNamesAskedGet();
   }
 
   // socketN.bin per populated socket: the raw pages of the blocks asked for.
