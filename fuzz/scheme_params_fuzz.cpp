@@ -11,8 +11,9 @@
 //   2    image size: 1 + (b % 16) blocks
 //   3    operations: one of kOperations
 //   4    random factory bad blocks per socket: b % 32 (and the job's seed)
-//   then, for each job parameter the scheme asks for (in the order it first
-//   asks for them, the selector excluded), a value class (ValueDraw) and
+//   then, for each job parameter the scheme asks for (its own in the order
+//   it first asks for them, then those the algorithm asks for with any
+//   scheme; the selector excluded), a value class (ValueDraw) and
 //   the bytes that class reads; class 0 (and so an input that ends early)
 //   gives what the scheme's job needs, so a short input is a job that runs.
 //
@@ -39,6 +40,7 @@ using nlohmann::json;
 
 constexpr const char* kSelector = "Bad block handling type";
 constexpr int kFindRounds = 64;
+constexpr uint32_t kPlainId = 0;  // no bad-block handling: what the algorithm asks for itself
 
 const char* const kOperations[] = {
     R"(["program", "verify"])",
@@ -150,6 +152,16 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
   }
   std::vector<Param> params;
   for (const std::string& n : names) params.push_back({n, required.contains(n) ? required[n] : json()});
+  // The scheme's own (those it requires, and those the scheme without
+  // bad-block handling does not ask for) first, then those the algorithm
+  // asks for whatever the scheme, so that the first bytes reach the scheme.
+  if (id != kPlainId) {
+    const std::vector<Param>& plain = ParamsOf(kPlainId);
+    std::stable_partition(params.begin(), params.end(), [&](const Param& p) {
+      return !p.base.is_null() ||
+             std::none_of(plain.begin(), plain.end(), [&](const Param& q) { return q.sName == p.sName; });
+    });
+  }
   return found.emplace(id, params).first->second;
 }
 

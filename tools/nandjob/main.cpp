@@ -2,9 +2,10 @@
 //
 //   nandjob run JOB.json [--out DIR] [--dump-blocks A-B]
 //
-// Exit status: 0 every operation passed; 1 an operation failed or an error
-// was raised; 2 the job file (or the command line) cannot be used, found
-// before the module is loaded.
+// Exit status: 0 every operation passed; 1 an operation failed, an error
+// was raised or an output could not be written; 2 the job file (or the
+// command line, the output folder among it) cannot be used, found before
+// the module is loaded.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,27 +34,33 @@ std::string DefaultOutDir(const std::string& job) {
 }
 
 int RunJob(const std::string& jobFile, std::string outDir, const std::string* dumpBlocks) {
+  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
+  // Nothing runs: a report an earlier run left must not pass for this one's.
+  auto unusable = [&](const std::string& message) {
+    std::cerr << "nandjob: " << message << "\n";
+    simjob::JobOutput::EarlierReportRemove(outDir, jobFile);
+    return kExitUnusable;
+  };
   simjob::JobRunner::Options options;
   if (dumpBlocks) {
     std::string error;
-    if (!simjob::UnitList::RangeParse(*dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error)) {
-      std::cerr << "nandjob: --dump-blocks: " << error << "\n";
-      return kExitUnusable;
-    }
+    if (!simjob::UnitList::RangeParse(*dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error))
+      return unusable("--dump-blocks: " + error);
     options.bDump = true;
   }
-  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
   simjob::JobSpec spec;
   try {
     spec = simjob::JobFileParser::Parse(jobFile);
   } catch (const simjob::JobFileError& e) {
-    std::cerr << "nandjob: " << e.what() << "\n";
-    simjob::JobOutput::EarlierReportRemove(outDir, jobFile);
-    return kExitUnusable;
+    return unusable(e.what());
   }
   std::string error;
-  if (!simjob::JobOutput::FolderMake(outDir, error) || !simjob::JobOutput::InputsCheck(outDir, spec, error) ||
-      !simjob::JobOutput::EarlierRemove(outDir, error)) {
+  if (!simjob::JobOutput::FolderMake(outDir, error)) {
+    std::cerr << "nandjob: --out: " << error << "\n";
+    return kExitUnusable;
+  }
+  if (!simjob::JobOutput::InputsCheck(outDir, spec, error)) return unusable("--out: " + error);
+  if (!simjob::JobOutput::EarlierRemove(outDir, error)) {
     std::cerr << "nandjob: --out: " << error << "\n";
     return kExitUnusable;
   }
@@ -76,8 +83,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Runs a programming job on the simulated four-socket NAND gang programmer and reports what it did."};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed or an error was "
-      "raised; 2 the job file or the command line cannot be used (nothing was run).");
+      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed, an error was "
+      "raised or an output could not be written; 2 the job file or the command line cannot be used (nothing was "
+      "run).");
   CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
   std::string jobFile;
   std::string outDir;
