@@ -65,8 +65,10 @@ bool JobOutput::FolderMake(const std::string& dir, std::string& error) {
 }
 
 bool JobOutput::InputsCheck(const std::string& dir, const JobSpec& spec, std::string& error) {
-  const std::pair<const std::string*, const char*> inputs[] = {
+  std::vector<std::pair<const std::string*, std::string>> inputs = {
       {&spec.sJobFile, "the job file"}, {&spec.sImageFile, "the job's image"}, {&spec.sOtpFile, "the job's OTP part"}};
+  for (const ImagePartSpec& part : spec.vImageParts)
+    inputs.push_back({&part.sFile, "the job's image part at block " + std::to_string(part.dwBlock)});
   for (const std::string& name : NamesGet()) {
     const std::string path = dir + "/" + name;
     struct stat st {};

@@ -4,8 +4,8 @@
 //
 // The folder holds one run's files only: before a run, every file of these
 // names that an earlier run left is removed, and a folder where one of them
-// is an input of the job (the job file, its image or OTP part) is refused,
-// so that no output ever replaces an input.
+// is an input of the job (the job file, its image, image parts or OTP part)
+// is refused, so that no output ever replaces an input.
 #pragma once
 
 #include <string>
