@@ -123,8 +123,8 @@ std::vector<uint32_t> RegisteredIds() {
 // optional ones and the first required one, whose name its error names
 // ("Missing parameter: NAME", "Missed Special Feature 'NAME'"); each such
 // one is given, the k-th as k (small, and rising, as starts and ends of
-// partitions do), and the job run again, on one socket for speed, until its
-// errors name none.
+// partitions do), and the job run again (Initialize and PowerUp, on one
+// socket, for speed) until its errors name none.
 struct Param {
   std::string sName;
   json base;  // what a required one was given, null for one the scheme does without
@@ -137,7 +137,7 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
   std::vector<std::string> names;
   json required = json::object();
   for (int round = 0; round < kFindRounds; ++round) {
-    const simjob::JobReport r = JobRun(JobText(id, 1, kOperations[0], 0, 1, required, true));
+    const simjob::JobReport r = JobRun(JobText(id, 1, "[]", 0, 1, required, true));
     for (const std::string& n : r.vParamsAsked)
       if (n != kSelector && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
     bool more = false;
@@ -176,6 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool registered = false;
   for (uint32_t i : ids) registered |= i == id;
   if (!registered) id = ids[id % ids.size()];
+  // NAND_FUZZ_SHOW=1: the scheme, the job before it runs (a hang shows it
+  // too) and what it did.
+  static const bool show = std::getenv("NAND_FUZZ_SHOW") != nullptr;
+  if (show) std::fprintf(stderr, "scheme 0x%X\n", id);
   const uint32_t blocks = 1 + in.Byte() % 16;
   const char* operations = kOperations[in.Byte() % (sizeof kOperations / sizeof kOperations[0])];
   const uint8_t bad = in.Byte();
@@ -185,13 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!v.is_null()) params[p.sName] = v;
   }
   const std::string job = JobText(id, blocks, operations, bad % 32, bad, params);
-  const simjob::JobReport report = JobRun(job);
-  // NAND_FUZZ_SHOW=1: the job and what it did, for a finding's input.
-  static const bool show = std::getenv("NAND_FUZZ_SHOW") != nullptr;
   if (show) {
     std::string names;
-    for (const Param& p : ParamsOf(id)) names += (names.empty() ? "" : ", ") + p.sName + (p.base.is_null() ? "" : " (required)");
-    std::fprintf(stderr, "parameters: %s\n%s\n%s", names.c_str(), job.c_str(), report.SummaryGet().c_str());
+    for (const Param& p : ParamsOf(id))
+      names += (names.empty() ? "" : ", ") + p.sName + (p.base.is_null() ? "" : " (required)");
+    std::fprintf(stderr, "parameters: %s\n%s\n", names.c_str(), job.c_str());
   }
+  const simjob::JobReport report = JobRun(job);
+  if (show) std::fprintf(stderr, "%s", report.SummaryGet().c_str());
   return 0;
 }
