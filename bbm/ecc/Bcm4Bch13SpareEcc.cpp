@@ -1,0 +1,42 @@
+#include "bbm/ecc/Bcm4Bch13SpareEcc.h"
+
+#include <cstring>
+
+#include "bbm/ecc/BinaryBchEncoder.h"
+
+namespace {
+
+constexpr uint32_t kSectorBytes = 512;
+constexpr uint32_t kSpareSlot = 16;
+constexpr uint32_t kParityAt = 9;
+constexpr uint32_t kParityBytes = 7;
+constexpr uint32_t kFillBytes = 9;
+constexpr uint32_t kZeroBits = 4;
+
+const BinaryBchEncoder& Encoder() {
+  static const BinaryBchEncoder encoder(
+      BchTerms({50, 46, 44, 41, 37, 36, 30, 25, 24, 23, 21, 19, 17, 16, 15, 10, 9, 7, 5, 3, 1, 0}), 52);
+  return encoder;
+}
+
+}  // namespace
+
+void Bcm4Bch13SectorParity(const uint8_t* sector, uint8_t* parity) {
+  uint8_t message[kSectorBytes + kFillBytes];
+  std::memcpy(message, sector, kSectorBytes);
+  std::memset(message + kSectorBytes, 0xFF, kFillBytes);
+  BchRemainderStoreBE(Encoder().Remainder(message, sizeof message, kZeroBits), parity, kParityBytes);
+}
+
+void Bcm4Bch13PageSpareSet(const uint8_t* main, uint32_t main_bytes, uint8_t* spare, uint32_t spare_bytes) {
+  const uint32_t sectors = (main_bytes + kSectorBytes - 1) / kSectorBytes;
+  uint8_t sector[kSectorBytes];
+  for (uint32_t i = 0; i < sectors; ++i) {
+    if (static_cast<uint64_t>(i + 1) * kSpareSlot > spare_bytes) return;
+    const uint32_t at = i * kSectorBytes;
+    const uint32_t have = main_bytes - at < kSectorBytes ? main_bytes - at : kSectorBytes;
+    std::memset(sector, 0xFF, sizeof sector);
+    std::memcpy(sector, main + at, have);
+    Bcm4Bch13SectorParity(sector, spare + i * kSpareSlot + kParityAt);
+  }
+}
