@@ -93,7 +93,7 @@ void BBMgrRBA4BCM::SetSpareAreaValues(const uint8_t* main, uint8_t* spare) {
   Bcm4Bch13PageSpareSet(main, m_mainarea_sz_bytes, spare, m_spare_sz_bytes);
 }
 
-void BBMgrRBA4BCM::BmpSpareSet(uint8_t* page) { SetSpareAreaValues(page, page + m_mainarea_sz_bytes); }
+void BBMgrRBA4BCM::BmpSpareSet(int /*s*/, uint8_t* page) { SetSpareAreaValues(page, page + m_mainarea_sz_bytes); }
 
 void BBMgrRBA4BCM::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                                ImagePageInfo& window) {

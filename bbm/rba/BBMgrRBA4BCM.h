@@ -34,5 +34,5 @@ class BBMgrRBA4BCM : public BBMgr_RbaLine {
 
  protected:
   int MapBlocks(int s) override;
-  void BmpSpareSet(uint8_t* page) override;
+  void BmpSpareSet(int s, uint8_t* page) override;
 };

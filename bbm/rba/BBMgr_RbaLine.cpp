@@ -218,5 +218,5 @@ void BBMgr_RbaLine::BMPBufferGenerate(int s) {
   const uint32_t n = list ? m_num_bad_listed[s] : 0;
   RbaBmpPage::Build(m_eForm, m_pBmpPage[s], m_mainarea_sz_bytes, m_spare_sz_bytes, m_stBadBlkInfo[s], list, n,
                     m_stRule.dwPairLimit);
-  BmpSpareSet(m_pBmpPage[s]);
+  BmpSpareSet(s, m_pBmpPage[s]);
 }

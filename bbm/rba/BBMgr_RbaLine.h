@@ -73,8 +73,8 @@ class BBMgr_RbaLine : public BadBlockMgr {
   virtual int MapBlocks(int s);
   // The socket's page, then its spare codes.
   virtual void BMPBufferGenerate(int s);
-  // The scheme's spare codes over a built page.
-  virtual void BmpSpareSet(uint8_t* page) = 0;
+  // The scheme's spare codes over the socket's built page.
+  virtual void BmpSpareSet(int s, uint8_t* page) = 0;
 
   // The replacement procedure of the rule; 1 when the area ran out and the
   // host asked to stop after the report.

@@ -30,7 +30,7 @@ void RbaBmpPage::Build(FORM_E form, uint8_t* page, uint32_t main_bytes, uint32_t
   if (count > max) count = max;
   if (form == FORM_B) {
     std::memset(page, 0xFF, static_cast<size_t>(main_bytes) + spare_bytes);
-    StoreLE16(page, SIGNATURE_B);
+    StoreBE16(page, SIGNATURE_B);  // the bytes 81 7E
     StoreLE16(page + 2, static_cast<uint16_t>(header.dwBadBlkCnt));
     uint32_t at = kHeaderB;
     for (uint32_t i = 0; i < count; ++i)
