@@ -44,6 +44,7 @@ void RbaBmpPage::Build(FORM_E form, uint8_t* page, uint32_t main_bytes, uint32_t
   // Forms A and C share one stream of 32-bit numbers: A big-endian from
   // byte 0, C little-endian through the data parts of the chunks.
   if (form == FORM_C) {
+    std::memset(page, 0xFF, static_cast<size_t>(main_bytes) + spare_bytes);
     InterleavedBuild(page, main_bytes / CHUNK_DATA, nullptr, 0);
   } else {
     std::memset(page, 0x00, main_bytes);

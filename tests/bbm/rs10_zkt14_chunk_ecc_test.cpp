@@ -9,68 +9,18 @@
 #include <vector>
 
 #include "bbm/ecc/Rs10Zkt14ChunkEcc.h"
-#include "tests/bbm/GaloisFieldReference.h"
+#include "tests/bbm/Rs10ChunkReference.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const gfref::Field& Field10() {
-  static const gfref::Field f(10, 0x409);  // x^10 + x^3 + 1
-  return f;
-}
+using rs10ref::Field10;
+using rs10ref::Pack;
+using rs10ref::Remainder;
 
-// (x - a^1) ... (x - a^8), coefficients from x^0 up.
-std::vector<uint32_t> GeneratorFromField(const gfref::Field& f) {
-  std::vector<uint32_t> g = {1};
-  for (uint32_t i = 1; i <= 8; ++i) {
-    std::vector<uint32_t> next(g.size() + 1, 0);
-    for (size_t k = 0; k < g.size(); ++k) {
-      next[k + 1] ^= g[k];
-      next[k] ^= f.Mul(g[k], f.alog[i]);
-    }
-    g = next;
-  }
-  return g;
-}
-
-// The message symbols of a chunk: bytes in exchanged pairs.
 std::vector<uint32_t> Symbols(const Bytes& data, const Bytes& spare6) {
-  Bytes b = data;
-  b.insert(b.end(), spare6.begin(), spare6.end());
-  std::vector<uint32_t> s;
-  for (size_t i = 0; i < b.size(); i += 2) {
-    s.push_back(b[i + 1]);
-    s.push_back(b[i]);
-  }
-  return s;
-}
-
-// Long division of m(x) x^8 by g: the remainder, highest power first.
-std::vector<uint32_t> Remainder(const gfref::Field& f, const std::vector<uint32_t>& msg, const std::vector<uint32_t>& g) {
-  std::vector<uint32_t> work = msg;
-  work.resize(msg.size() + 8, 0);
-  for (size_t i = 0; i < msg.size(); ++i) {
-    const uint32_t c = work[i];
-    if (!c) continue;
-    for (size_t k = 0; k <= 8; ++k) work[i + k] ^= f.Mul(c, g[8 - k]);
-  }
-  return std::vector<uint32_t>(work.end() - 8, work.end());
-}
-
-// Ten bytes from p7..p0: 80 bits, most significant first, five words low byte first.
-Bytes Pack(const std::vector<uint32_t>& p) {
-  std::vector<int> bits;
-  for (uint32_t s : p)
-    for (int b = 9; b >= 0; --b) bits.push_back(s >> b & 1);
-  Bytes out;
-  for (int w = 0; w < 5; ++w) {
-    uint32_t word = 0;
-    for (int b = 0; b < 16; ++b) word = word << 1 | static_cast<uint32_t>(bits[16 * w + b]);
-    out.push_back(static_cast<uint8_t>(word));
-    out.push_back(static_cast<uint8_t>(word >> 8));
-  }
-  return out;
+  return rs10ref::Symbols(data.data(), spare6.data());
 }
 
 Bytes Parity(const Bytes& data, const Bytes& spare6) {
@@ -82,7 +32,7 @@ Bytes Parity(const Bytes& data, const Bytes& spare6) {
 }
 
 TEST(Rs10Zkt14ChunkEcc, GeneratorTableIsTheProductOfTheRootFactors) {
-  const std::vector<uint32_t> g = GeneratorFromField(Field10());
+  const std::vector<uint32_t> g = rs10ref::Generator();
   ASSERT_EQ(g.size(), 9u);
   for (size_t k = 0; k < 9; ++k) EXPECT_EQ(gx[k], g[k]) << "x^" << k;
   EXPECT_EQ(gx[0], 0x344);
@@ -106,11 +56,10 @@ TEST(Rs10Zkt14ChunkEcc, CheckValuesAndTheDivision) {
       {"zeros", Bytes(512, 0x00), Bytes(6, 0x00), Bytes(10, 0x00)},
   };
   const gfref::Field& f = Field10();
-  const std::vector<uint32_t> g = GeneratorFromField(f);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(Parity(r.data, r.spare6), r.parity);
-    EXPECT_EQ(Parity(r.data, r.spare6), Pack(Remainder(f, Symbols(r.data, r.spare6), g)));
+    EXPECT_EQ(Parity(r.data, r.spare6), Pack(Remainder(Symbols(r.data, r.spare6))));
   }
   std::mt19937 rng(5);
   for (int n = 0; n < 6; ++n) {
@@ -118,7 +67,7 @@ TEST(Rs10Zkt14ChunkEcc, CheckValuesAndTheDivision) {
     for (uint8_t& b : d) b = static_cast<uint8_t>(rng());
     for (uint8_t& b : s) b = static_cast<uint8_t>(rng());
     const std::vector<uint32_t> msg = Symbols(d, s);
-    const std::vector<uint32_t> rem = Remainder(f, msg, g);
+    const std::vector<uint32_t> rem = Remainder(msg);
     EXPECT_EQ(Parity(d, s), Pack(rem));
     // The codeword has a^1 .. a^8 as roots.
     std::vector<uint32_t> cw = msg;
