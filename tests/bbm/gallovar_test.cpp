@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/HammingReference.h"
 #include "tests/bbm/RbaPageReader.h"
+#include "tests/bbm/RelocationJob.h"
 #include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
@@ -180,23 +180,12 @@ TEST_F(Gallovar, InitializeErrors) {
 
 // ---- A whole job ----
 
-using testjob::StdNandJob;
-using Op = sim::SimHost::ImageOperation;
-
 TEST(GallovarJob, RelocatedBlocksHoldTheirImageBlocks) {
   const Bytes image = schemejob::PatternedImage(6, 17);
   const Lists bad = {{2}, {}, {1, 4093}, {3, 4}};
-  const std::vector<std::vector<uint32_t>> home = {
-      {0, 1, 4093, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 4092, 2, 3, 4, 5}, {0, 1, 2, 4093, 4092, 5}};
-  StdNandJob job(schemejob::World(kGallovarId, bad, image));
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
-  for (int s = 0; s < 4; ++s)
-    for (uint32_t logical = 0; logical < 6; ++logical)
-      EXPECT_EQ(job.Dev(s).PageGet(home[s][logical], 9), schemejob::ImagePage(image, logical, 9))
-          << "socket index " << s << " logical " << logical;
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  relocationjob::ExpectImageAtHomes(
+      schemejob::World(kGallovarId, bad, image), image,
+      {{0, 1, 4093, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 4092, 2, 3, 4, 5}, {0, 1, 2, 4093, 4092, 5}}, {0, 9});
 }
 
 }  // namespace

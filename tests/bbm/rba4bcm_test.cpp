@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/GaloisFieldReference.h"
-#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/RbaPageReader.h"
+#include "tests/bbm/RelocationJob.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -243,28 +243,15 @@ TEST_F(Rba4Bcm, InitializeErrors) {
 
 namespace wholejob {
 
-using testjob::StdNandJob;
-using Op = sim::SimHost::ImageOperation;
-
 TEST(Rba4BcmJob, RelocatedBlocksHoldTheirImageBlocks) {
   const Bytes image = schemejob::PatternedImage(8, 13);
   const Lists bad = {{3}, {}, {2, 5, 4095}, {1, 2, 3, 4}};
-  const std::vector<std::vector<uint32_t>> home = {
-      {0, 1, 2, 4095, 4, 5, 6, 7},
-      {0, 1, 2, 3, 4, 5, 6, 7},
-      {0, 1, 4094, 3, 4, 4093, 6, 7},
-      {0, 4095, 4094, 4093, 4092, 5, 6, 7},
-  };
-  StdNandJob job(schemejob::World(kBcmId, bad, image));
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
-  for (int s = 0; s < 4; ++s)
-    for (uint32_t logical = 0; logical < 8; ++logical)
-      for (uint32_t page : {0u, 63u})
-        EXPECT_EQ(job.Dev(s).PageGet(home[s][logical], page), schemejob::ImagePage(image, logical, page))
-            << "socket index " << s << " logical " << logical << " page " << page;
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
-  EXPECT_TRUE(job.Failures().empty());
+  relocationjob::ExpectImageAtHomes(schemejob::World(kBcmId, bad, image), image,
+                                    {{0, 1, 2, 4095, 4, 5, 6, 7},
+                                     {0, 1, 2, 3, 4, 5, 6, 7},
+                                     {0, 1, 4094, 3, 4, 4093, 6, 7},
+                                     {0, 4095, 4094, 4093, 4092, 5, 6, 7}},
+                                    {0, 63});
 }
 
 }  // namespace wholejob

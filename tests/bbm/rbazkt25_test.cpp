@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/GaloisFieldReference.h"
 #include "tests/bbm/RbaPageReader.h"
+#include "tests/bbm/RelocationJob.h"
 #include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"
 
@@ -239,25 +239,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RbaZkt, testing::Values(kZkt25, kZkt22),
 
 // ---- A whole job ----
 
-using testjob::StdNandJob;
-using Op = sim::SimHost::ImageOperation;
-
 TEST(RbaZktJob, RelocatedBlocksHoldTheirImageBlocks) {
   for (uint32_t id : {kZkt25Id, kZkt22Id}) {
     SCOPED_TRACE(id);
     const Bytes image = schemejob::PatternedImage(5, 19);
     const Lists bad = {{2}, {}, {1, 4095}, {3, 4}};
-    const std::vector<std::vector<uint32_t>> home = {
-        {0, 1, 4095, 3, 4}, {0, 1, 2, 3, 4}, {0, 4094, 2, 3, 4}, {0, 1, 2, 4095, 4094}};
-    StdNandJob job(schemejob::World(id, bad, image));
-    ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-    ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
-    for (int s = 0; s < 4; ++s)
-      for (uint32_t logical = 0; logical < 5; ++logical)
-        EXPECT_EQ(job.Dev(s).PageGet(home[s][logical], 33), schemejob::ImagePage(image, logical, 33))
-            << "socket index " << s << " logical " << logical;
-    EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
-    EXPECT_TRUE(job.Failures().empty());
+    relocationjob::ExpectImageAtHomes(schemejob::World(id, bad, image), image,
+                                      {{0, 1, 4095, 3, 4}, {0, 1, 2, 3, 4}, {0, 4094, 2, 3, 4}, {0, 1, 2, 4095, 4094}},
+                                      {0, 33});
   }
 }
 
