@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "algorithm/LM_Phapi.h"
-#include "bbm/ecc/DunvarisSectorEcc.h"
+#include "bbm/ecc/HammingCrcDunvaris512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bbm/ecc/Bcm4Bch13SpareEcc.h"
+#include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/ose.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/ecc/Rs10Zkt14ChunkEcc.h"
+#include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/ose.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/ecc/BrcmBch4SpareEcc.h"
+#include "bbm/ecc/Bch4Gf14Spare521.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/ose.h"
 

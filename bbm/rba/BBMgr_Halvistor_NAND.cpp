@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bbm/ecc/Hamming3ByteSector.h"
+#include "bbm/ecc/Hamming3ByteHalvistor512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"

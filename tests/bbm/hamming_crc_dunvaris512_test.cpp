@@ -1,6 +1,6 @@
-// The Hamming parities of bit addresses against a bit-by-bit reference, the
-// CRC-16/MCRF4XX against a bit-serial CRC, and the Dunvaris sector code
-// with its given values.
+// The Halvistor 3-byte Hamming code on either bus against the bit-by-bit
+// parities, the CRC-16/MCRF4XX against a bit-serial CRC, and the Dunvaris
+// sector code with its given values.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bbm/ecc/AddressParity.h"
-#include "bbm/ecc/Crc16Mcrf4xx.h"
-#include "bbm/ecc/DunvarisSectorEcc.h"
+#include "bbm/ecc/Crc.h"
+#include "bbm/ecc/Hamming3ByteHalvistor512.h"
+#include "bbm/ecc/HammingCrcDunvaris512.h"
 #include "tests/bbm/HammingReference.h"
 
 namespace {
@@ -38,22 +38,25 @@ Bytes Random(size_t n, uint32_t seed) {
   return b;
 }
 
-TEST(AddressParity, MatchesTheBitByBitDefinition) {
-  for (uint32_t bytes : {256u, 512u})
-    for (uint32_t mask : {0u, 1u, 3u}) {
-      SCOPED_TRACE(std::to_string(bytes) + " bytes, mask " + std::to_string(mask));
-      for (uint32_t seed = 1; seed <= 4; ++seed) {
-        Bytes d = Random(bytes, seed);
-        if (seed == 4) d = Bytes(bytes, 0x00), d[bytes - 1] = 0x80;
-        int bits = 3;
-        while ((1u << (bits - 3)) < bytes) ++bits;
-        const hammingref::Parities want = hammingref::AddressParities(
-            d.data(), bytes, bits, [mask](size_t k, int j) { return static_cast<uint32_t>(8 * (k ^ mask) + j); });
-        uint32_t h = 0, l = 0;
-        AddressParities(d.data(), bytes, mask, &h, &l);
-        EXPECT_EQ(h, want.H) << seed;
-        EXPECT_EQ(l, want.L) << seed;
-      }
+TEST(Hamming3ByteHalvistor512, GivenValuesAndTheDefinitionOnEitherBus) {
+  // A socket with only block 7 bad: its table's first sector; and erased.
+  Bytes bbt(512, 0xFF);
+  bbt[1] = 0x3F;
+  uint8_t e[3] = {};
+  ECC_Hamming_3BYTE(bbt.data(), e, 1);
+  EXPECT_EQ(Bytes(e, e + 3), (Bytes{0x01, 0x01, 0x00}));
+  ECC_Hamming_3BYTE(Bytes(512, 0xFF).data(), e, 2);
+  EXPECT_EQ(Bytes(e, e + 3), (Bytes{0x00, 0x00, 0x00}));
+  for (uint32_t word : {1u, 2u})
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      const Bytes d = Random(512, seed);
+      const uint32_t mask = word == 2 ? 1 : 0;
+      const hammingref::Parities p = hammingref::AddressParities(
+          d.data(), 512, 12, [mask](size_t k, int j) { return static_cast<uint32_t>(8 * (k ^ mask) + j); });
+      ECC_Hamming_3BYTE(d.data(), e, static_cast<uint8_t>(word));
+      EXPECT_EQ(Bytes(e, e + 3), (Bytes{static_cast<uint8_t>(p.L), static_cast<uint8_t>(p.H),
+                                        static_cast<uint8_t>((p.L >> 8 & 0xF) | (p.H >> 8 & 0xF) << 4)}))
+          << word << " " << seed;
     }
 }
 

@@ -7,11 +7,13 @@
 // symbols p7..p0, highest power first, written one after another most
 // significant bit first, make 80 bits; cut into five 16-bit words, each
 // stored low byte first, they fill spare bytes 6..15. Nothing is inverted.
+// Used by "RBAZKT14" on its information and blank pages.
 #pragma once
 
 #include <cstdint>
 
-// The generator's coefficients from x^0 up.
+// The generator's coefficients from x^0 up, as the code's description
+// gives them (the engine builds the same from the roots).
 extern const uint16_t gx[9];
 
 // Reads data[0..511] and spare[0..5], writes spare[6..15].

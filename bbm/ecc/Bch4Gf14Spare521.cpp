@@ -1,30 +1,34 @@
-#include "bbm/ecc/BrcmBch4SpareEcc.h"
+#include "bbm/ecc/Bch4Gf14Spare521.h"
 
 #include <cstring>
 
-#include "bbm/ecc/BinaryBchEncoder.h"
+#include "bbm/ecc/BinaryBch.h"
 
 namespace {
 
 constexpr int kSpareCovered = 9;  // spare bytes of a sector inside the message
 
-const BinaryBchEncoder& Encoder() {
+const BinaryBch& Code() {
   // x^56 + x^55 + x^53 + ... + x^2 + 1, 31 terms.
-  static const BinaryBchEncoder encoder(BchTerms({55, 53, 52, 51, 48, 47, 43, 41, 40, 37, 36, 35, 33, 26, 25,
-                                                  21, 20, 18, 17, 16, 14, 12, 11, 9,  8,  6,  5,  4,  2,  0}),
-                                        56);
-  return encoder;
+  static const uint16_t kTerms[] = {56, 55, 53, 52, 51, 48, 47, 43, 41, 40, 37, 36, 35, 33, 26, 25,
+                                    21, 20, 18, 17, 16, 14, 12, 11, 9,  8,  6,  5,  4,  2,  0};
+  static const BinaryBch code(BinaryBch::FromTerms(kTerms, sizeof kTerms / sizeof kTerms[0]));
+  return code;
 }
 
 }  // namespace
 
 void nand_calculate_ecc_BRCM_bch(const uint8_t* message, uint8_t* parity, int /*field_order*/, int /*n*/, int k,
                                  int /*level*/, int message_bytes, int parity_bytes) {
-  if (parity_bytes <= 0 || parity_bytes > p_oob_size) return;
+  if (parity_bytes != BrcmBchParityBytes()) return;
   const uint32_t bytes = message_bytes > 0 ? static_cast<uint32_t>(message_bytes) : 0u;
   const int64_t missing = static_cast<int64_t>(k) - 8 * static_cast<int64_t>(bytes);
-  const uint32_t zeroBits = missing > 0 ? static_cast<uint32_t>(missing) : 0u;
-  BchRemainderStoreBE(Encoder().Remainder(message, bytes, zeroBits), parity, static_cast<uint32_t>(parity_bytes));
+  const BinaryBch& code = Code();
+  BinaryBch::Register r;
+  BinaryBch::Clear(r);
+  code.Update(r, message, bytes, BinaryBch::BYTES_MSB_FIRST);
+  if (missing > 0) code.ZerosFeed(r, static_cast<uint64_t>(missing));
+  code.Store(r, parity, static_cast<uint32_t>(parity_bytes), BinaryBch::MSB_FIRST_HIGH_FIRST);
 }
 
 void BrcmBch4PageSpareSet(const uint8_t* main, uint32_t main_bytes, uint8_t* spare, uint32_t spare_bytes,

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/ecc/Rs10Zkt14ChunkEcc.h"
+#include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "tests/bbm/Rs10ChunkReference.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "bbm/ecc/Bcm4Bch13SpareEcc.h"
+#include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 
 #include <cstring>
 
-#include "bbm/ecc/BinaryBchEncoder.h"
+#include "bbm/ecc/BinaryBch.h"
 
 namespace {
 
@@ -13,19 +13,27 @@ constexpr uint32_t kParityBytes = 7;
 constexpr uint32_t kFillBytes = 9;
 constexpr uint32_t kZeroBits = 4;
 
-const BinaryBchEncoder& Encoder() {
-  static const BinaryBchEncoder encoder(
-      BchTerms({50, 46, 44, 41, 37, 36, 30, 25, 24, 23, 21, 19, 17, 16, 15, 10, 9, 7, 5, 3, 1, 0}), 52);
-  return encoder;
+const BinaryBch& Code() {
+  static const uint16_t kTerms[] = {52, 50, 46, 44, 41, 37, 36, 30, 25, 24, 23, 21,
+                                    19, 17, 16, 15, 10, 9,  7,  5,  3,  1,  0};
+  static const BinaryBch code(BinaryBch::FromTerms(kTerms, sizeof kTerms / sizeof kTerms[0]));
+  return code;
 }
+
+// The 52 bits as a 56-bit big-endian number: four zero bits lead.
+constexpr BinaryBch::Form kForm = {false, false, 4, 0, 0, BinaryBch::BYTES_MSB_FIRST};
 
 }  // namespace
 
 void Bcm4Bch13SectorParity(const uint8_t* sector, uint8_t* parity) {
-  uint8_t message[kSectorBytes + kFillBytes];
-  std::memcpy(message, sector, kSectorBytes);
-  std::memset(message + kSectorBytes, 0xFF, kFillBytes);
-  BchRemainderStoreBE(Encoder().Remainder(message, sizeof message, kZeroBits), parity, kParityBytes);
+  static const uint8_t kFill[kFillBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const BinaryBch& code = Code();
+  BinaryBch::Register r;
+  BinaryBch::Clear(r);
+  code.Update(r, sector, kSectorBytes, BinaryBch::BYTES_MSB_FIRST);
+  code.Update(r, kFill, kFillBytes, BinaryBch::BYTES_MSB_FIRST);
+  code.ZerosFeed(r, kZeroBits);
+  code.Store(r, parity, kParityBytes, kForm);
 }
 
 void Bcm4Bch13PageSpareSet(const uint8_t* main, uint32_t main_bytes, uint8_t* spare, uint32_t spare_bytes) {

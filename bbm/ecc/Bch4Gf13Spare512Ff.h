@@ -5,7 +5,9 @@
 // its 512 main bytes, nine bytes 0xFF (the sector's spare bytes are not
 // read) and four zero bits, bit 7 of the first byte the highest; the 52-bit
 // remainder of m(x) x^52 is written as a 56-bit big-endian number (its
-// high four bits 0) into spare bytes 16i + 9 .. 16i + 15. Not inverted.
+// high four bits 0) into spare bytes 16i + 9 .. 16i + 15. Not inverted. The
+// generator is the code's stored list of terms. Used by "BCM Rererved Style"
+// on its information pages.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/ecc/Bcm4Bch13SpareEcc.h"
+#include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 #include "tests/bbm/GaloisFieldReference.h"
 
 namespace {

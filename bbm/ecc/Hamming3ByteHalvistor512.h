@@ -4,6 +4,7 @@
 // whose words the page holds most significant byte first), packed as
 //   E0 = L(7) .. L(0), E1 = H(7) .. H(0), E2 = H(11) .. H(8) L(11) .. L(8)
 // (bit 7 first). Not inverted: all 0x00 and all 0xFF both give 00 00 00.
+// Used by "Halvistor NAND" on its table pages.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,11 @@
 // those spare bytes form the 521-byte message, bit 7 of the first byte the
 // highest coefficient; the 7 parity bytes, the remainder of m(x) x^56 by the
 // generator written as a 56-bit big-endian number, fill spare bytes 9..15.
-// Nothing is inverted: a message of zeros has zero parity.
+// Nothing is inverted: a message of zeros has zero parity. The generator is
+// the code's stored list of terms.
+//
+// Used by "RBAZKT25" and "RBAZKT22" (every page they build) and by the UBI
+// erase-counter pages of "Trelvon UBI Style".
 #pragma once
 
 #include <cstdint>
@@ -29,9 +33,9 @@ static_assert(BrcmBchParityBytes() <= p_oob_size, "bit_errors: Number of spare b
 
 // The parity of one message, with the sizes passed as derived above (14,
 // 4224, 4168, 4, 521, 7): reads `message_bytes` bytes, taking any further
-// coefficients of the k-bit message as 0, and writes `parity_bytes` bytes,
-// the remainder big-endian (at most 8 bytes). A parity longer than a
-// sector's spare bytes is never written.
+// coefficients of the k-bit message as 0, and writes the `parity_bytes`
+// bytes, which must be the 7 of the 56-bit remainder (a parity longer than
+// a sector's spare bytes, or of another size, is never written).
 void nand_calculate_ecc_BRCM_bch(const uint8_t* message, uint8_t* parity, int field_order, int n, int k, int level,
                                  int message_bytes, int parity_bytes);
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/ecc/BrcmBch4SpareEcc.h"
+#include "bbm/ecc/Bch4Gf14Spare521.h"
 #include "tests/bbm/GaloisFieldReference.h"
 
 namespace {
