@@ -23,12 +23,12 @@ constexpr uint32_t kDeviceBlocks = 4096;
 class Session {
  public:
   Session(const JobSpec& spec, const JobRunner::Options& options, std::vector<uint8_t> image, std::vector<uint8_t> otp,
-          JobReport& report)
+          std::vector<std::vector<uint8_t>> parts, JobReport& report)
       : m_spec(spec),
         m_options(options),
         m_report(report),
         m_bOtp(!otp.empty()),
-        m_world(spec, std::move(image), std::move(otp)),
+        m_world(spec, std::move(image), std::move(otp), std::move(parts)),
         m_host(m_world.Host()) {}
 
   void Steps() {
@@ -86,6 +86,12 @@ class Session {
       if (!dev) continue;
       for (uint32_t b = 0; b < kDeviceBlocks; ++b)
         if (dev->FactoryBadGet(b)) s.vFactoryBadBlocks.push_back(b);
+      const std::vector<simnand::NandViolation>& violations = dev->ViolationsGet();
+      s.qwViolations = violations.size();
+      for (size_t i = 0; i < violations.size() && i < SocketRecord::kViolationsKept; ++i) {
+        const simnand::NandViolation& v = violations[i];
+        s.vViolations.push_back({simnand::NandViolation::KindName(v.eKind), v.qwCycle, v.qwTimeNs, v.sText});
+      }
     }
     m_report.vEventLog = m_host.EventLog();
   }
@@ -132,6 +138,13 @@ class Session {
     const int result = m_host.ImageOperationRun(*paging, op);
     const bool ended = !(result == sim::SimHost::kRaised && m_host.LastError());
     if (op == sim::SimHost::ImageOperation::kRead) ReadBackWrite();
+    if (op == sim::SimHost::ImageOperation::kProgram) {
+      std::vector<uint32_t>& all = m_report.vLeftOut;
+      const std::vector<uint32_t>& left = m_host.LeftOutGet();
+      all.insert(all.end(), left.begin(), left.end());
+      std::sort(all.begin(), all.end());
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+    }
     return End(name, true, ended, result, 0);
   }
 
@@ -196,22 +209,26 @@ JobReport JobRunner::Run() {
   JobReport report;
   report.sJob = BaseName(m_spec.sJobFile);
   report.qwSeed = m_spec.qwSeed;
-  report.qwImageBytes = m_spec.qwImageBytes;
+  report.qwImageBytes = m_spec.ImageSizeGet();
+  for (const ImagePartSpec& p : m_spec.vImageParts)
+    report.vImageParts.push_back({p.dwBlock, p.qwBytes});
   report.dwImageBlocks = m_spec.ImageBlocksGet();
   report.dwOtpPages = m_spec.dwOtpPages;
+  report.dwWorkSpaceBytes = m_spec.dwWorkSpaceBytes;
   report.usFpgaVersion = m_spec.usFpgaVersion;
   report.ucFpgaRevision = m_spec.ucFpgaRevision;
 
   std::vector<uint8_t> image;
   std::vector<uint8_t> otp;
+  std::vector<std::vector<uint8_t>> parts;
   std::string error;
-  if (!JobImage::Load(m_spec, image, otp, error)) {
+  if (!JobImage::Load(m_spec, image, otp, error) || !JobImage::PartsLoad(m_spec, parts, error)) {
     report.vSteps.push_back({"image", true, false, 0, false, false, error});
     return report;
   }
   ose::DebugClear();
   {
-    Session run(m_spec, m_options, std::move(image), std::move(otp), report);
+    Session run(m_spec, m_options, std::move(image), std::move(otp), std::move(parts), report);
     run.Steps();
     run.Finish();
     report.dHostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

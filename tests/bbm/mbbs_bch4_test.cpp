@@ -504,17 +504,15 @@ std::string JobError(testjob::StdNandJob& job) {
   return job.Host().LastError() ? job.Host().LastError()->what() : "";
 }
 
-// After the start: the image's blocks, then the table blocks' window as
-// the host hands over the end of a device image; programmed and verified.
+// After the start: the image's blocks and the table blocks past them, as
+// the host hands them over; programmed and verified.
 void ProgramWithTail(testjob::StdNandJob& job) {
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0) << JobError(job);
-  ImageWindow tail(4094, 2, 0x77);
-  ImagePageInfo& w = tail.Info();
-  w.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-  job.Host().CurrentOperationSet(HOST_OP_PROGRAM);
-  ASSERT_EQ(job.Op([&] { return job.Nand().Program(w); }), 0) << JobError(job);
-  job.Host().CurrentOperationSet(HOST_OP_VERIFY);
-  EXPECT_EQ(job.Op([&] { return job.Nand().Verify(w); }), 0) << JobError(job);
+  EXPECT_TRUE(job.Host().LeftOutGet().empty());
+  ASSERT_FALSE(job.Host().WindowCallsGet().empty());
+  const ImagePageInfo& last = job.Host().WindowCallsGet().back().info;
+  EXPECT_EQ(last.beg_sector + last.num_sectors, 4096u) << "the table blocks' window";
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0) << JobError(job);
 }
 
 TEST(MbbsBch4Job, AFreshDeviceGetsItsTablesAndTheImageAroundItsBadBlocks) {

@@ -331,26 +331,20 @@ TEST(Imx51WholeJob, ProgramsPartitionDataAndBothTablePages) {
                      .FactoryBad(1, {1})
                      .Image(image));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  // The host hands over the table blocks past the image too: their pages
+  // beyond the table pages are the image buffer's erased ones.
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  // The table blocks' window, as the host hands over the end of a device image.
-  std::vector<uint8_t> tail(2 * 64 * kPageBytes, 0x77);
-  ImagePageInfo w{};
-  w.beg_data_p = tail.data();
-  w.end_data_p = tail.data() + tail.size() - 1;
-  w.beg_offset = 4094u * 64 * kPageBytes;
-  w.beg_sector = 4094;
-  w.num_sectors = 2;
-  w.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-  job.Host().CurrentOperationSet(HOST_OP_PROGRAM);
-  ASSERT_EQ(job.Op([&] { return job.Nand().Program(w); }), 0);
-  job.Host().CurrentOperationSet(HOST_OP_VERIFY);
-  EXPECT_EQ(job.Op([&] { return job.Nand().Verify(w); }), 0);
+  EXPECT_TRUE(job.Host().LeftOutGet().empty());
+  ASSERT_FALSE(job.Host().WindowCallsGet().empty());
+  const ImagePageInfo& last = job.Host().WindowCallsGet().back().info;
+  EXPECT_EQ(last.beg_sector + last.num_sectors, 4096u);
+  EXPECT_EQ(uint64_t{last.beg_offset_hi} << 32 | last.beg_offset, uint64_t{last.beg_sector} * 64 * kPageBytes);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> bad = s == 1 ? std::vector<uint32_t>{1} : std::vector<uint32_t>{};
     EXPECT_EQ(job.Dev(s).PageGet(4094, 0), TablePage(true, bad));
     EXPECT_EQ(job.Dev(s).PageGet(4095, 0), TablePage(false, bad));
-    EXPECT_EQ(job.Dev(s).PageGet(4095, 1), Bytes(kPageBytes, 0x77));
+    EXPECT_EQ(job.Dev(s).PageGet(4095, 1), Bytes(kPageBytes, 0xFF));
     const uint32_t second = s == 1 ? 2 : 1;
     EXPECT_EQ(job.Dev(s).PageGet(second, 5)[0], 2) << "image block 1";
     EXPECT_EQ(job.Dev(s).ProgramCountGet(s == 1 ? 3 : 2, 0), 0u) << "image block 2 holds no partition data";

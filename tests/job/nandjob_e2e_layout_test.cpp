@@ -130,6 +130,81 @@ TEST(NandjobWholeJob, ReadGivesTheHostWhatTheDevicesHold) {
   EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
 }
 
+TEST(NandjobWholeJob, BlocksPastTheImageAreServedFromTheWholeDeviceBuffer) {
+  const TempDir dir;
+  // One page of data far up the device, and erased blocks selected past the
+  // image: each is programmed and verified as the buffer holds it.
+  std::string page(2112, '\0');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>(i * 7 + 1);
+  page[2048] = '\xFF';  // no bad-block mark
+  dir.FileWrite("high.bin", page);
+  const std::string job = dir.FileWrite("high.json", R"({
+    "image": {"pattern": {"blocks": 2}, "parts": [{"block": 3001, "file": "high.bin"}]},
+    "ranges": {"program": [0, 1, 3000, 3001, 3002]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out --dump-blocks 3000-3002");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  EXPECT_EQ(report["image"]["bytes"], 3001 * kBlockBytes + 2112);
+  EXPECT_EQ(report["image"]["parts"][0]["block"], 3001);
+  EXPECT_TRUE(report["left_out"].empty());
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::string dump = FileRead(dir.Path() + "/out/socket" + std::to_string(n) + ".bin");
+    ASSERT_EQ(dump.size(), 3 * kBlockBytes);
+    EXPECT_EQ(dump.substr(kBlockBytes, 2112), page);
+    EXPECT_EQ(dump.substr(kBlockBytes + 2112, 2112), std::string(2112, '\xFF'));
+  }
+}
+
+TEST(NandjobWholeJob, ProgramRangeBlocksTheSchemeNeverReachesFailTheJob) {
+  const TempDir dir;
+  // "Skip Bad Blocks" keeps the top 40 blocks for bad ones: it programs no
+  // logical block from 4056 on.
+  const std::string job = dir.FileWrite("top.json", R"({
+    "image": {"pattern": {"blocks": 1}},
+    "ranges": {"program": [0, "4054-4058"]},
+    "params": {"Bad block handling type": 1},
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  EXPECT_EQ(report["left_out"], nlohmann::ordered_json::array({4056, 4057, 4058}));
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_NE(r.out.find("program range blocks never programmed (past the scheme's blocks or never committed): "
+                       "4056-4058\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(NandjobWholeJob, DeviceProtocolViolationsAreReportedAndFailTheJob) {
+  const TempDir dir;
+  // A fifth program of the same pages goes past the devices' limit of four
+  // partial programs; the algorithm's results still pass.
+  const std::string job = dir.FileWrite("five.json", R"({
+    "sockets": {"3": {"populated": false}},
+    "image": {"pattern": {"blocks": 1}},
+    "ranges": {"erase": [0]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "program", "program", "program", "program"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_TRUE(report["violations"]["3"].is_null());
+  for (int n : {1, 2, 4}) {
+    SCOPED_TRACE(n);
+    const auto& v = report["violations"][std::to_string(n)];
+    EXPECT_EQ(v["count"], 64);  // every page of the block, once
+    ASSERT_EQ(v["first"].size(), 5u);
+    EXPECT_EQ(v["first"][0]["kind"], "program_limit");
+    EXPECT_NE(v["first"][0]["cause"].get<std::string>().find("block 0 page 0"), std::string::npos);
+  }
+  EXPECT_NE(r.out.find("device protocol violations: 192\n  Skt1: 64, the first: program_limit"), std::string::npos)
+      << r.out;
+}
+
 // The shipped examples, run as examples/README.md describes them, with what
 // each is there to show. The dumps cover the first 128 blocks, as
 // scripts/run-example writes them.
