@@ -201,7 +201,7 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (uint32_t id : {0x1u, 0xB5u, 0xC0u, 0xD1u, 0xFBu, 0x116u, 0x12Bu, 0x13Bu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So is the reserved-block-area family.
-  for (uint32_t id : {0x6Cu, 0xAEu, 0xC1u, 0xDAu, 0xDEu, 0x113u, 0x115u, 0x118u})
+  for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xDAu, 0xDEu, 0x113u, 0x115u, 0x118u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
 }
 
