@@ -28,6 +28,27 @@ void NrRelocationTable::ReplaceBlocksAssign(const BadBlockMgr::BadBlkTable* list
   }
 }
 
+void NrRelocationTable::ReplaceBlocksAssignUp(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t start,
+                                              uint32_t* replace) {
+  for (uint32_t j = 0; j < n; ++j) {
+    uint64_t rank = 0;
+    for (uint32_t k = 0; k < n; ++k)
+      if (list[k].bad_blk <= list[j].bad_blk) ++rank;
+    // In 64 bits: a start near the top must not wrap. The sequence only
+    // rises, by at most n, so it ends.
+    uint64_t r = start + rank - 1;
+    for (;;) {
+      uint64_t q = 0;
+      for (uint32_t k = 0; k < n; ++k)
+        if (start <= list[k].bad_blk && list[k].bad_blk <= r) ++q;
+      const uint64_t next = start + rank - 1 + q;
+      if (next == r) break;
+      r = next;
+    }
+    replace[j] = r > UINT32_MAX - 1 ? REPLACE_NONE : static_cast<uint32_t>(r);
+  }
+}
+
 namespace {
 void Word16Store(uint8_t* p, uint32_t value, uint32_t word_size) {
   if (word_size == 2)
@@ -38,8 +59,8 @@ void Word16Store(uint8_t* p, uint32_t value, uint32_t word_size) {
 }  // namespace
 
 bool NrRelocationTable::TablePageBuild(uint8_t* page, uint32_t page_bytes, const BadBlockMgr::BadBlkTable* list,
-                                       uint32_t n, const uint32_t* replace, uint32_t reserved,
-                                       uint32_t reserve_end, uint32_t word_size) {
+                                       uint32_t n, const uint32_t* replace, uint32_t reserved, uint32_t reserve_end,
+                                       uint32_t word_size) {
   std::memset(page, 0xFF, page_bytes);
   if (word_size != 1 && word_size != 2) return false;
   if (TableBytesGet(n) > page_bytes) return false;

@@ -30,6 +30,11 @@ class NrRelocationTable {
   static void ReplaceBlocksAssign(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t reserve_end,
                                   uint32_t* replace);
 
+  // replace[j] = the rank-th block counting up from `start` that is not in
+  // the list (rank as above).
+  static void ReplaceBlocksAssignUp(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t start,
+                                    uint32_t* replace);
+
   // The whole page at page (page_bytes) 0xFF, then the table in the order a
   // bus of word_size bytes carries it (1: low byte first, 2: high byte
   // first, so the device holds the same little-endian words). False, and
