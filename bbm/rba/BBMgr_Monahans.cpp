@@ -199,6 +199,10 @@ void BBMgr_Monahans::TablePageEccUpdate(uint8_t* page) {
   MonahansEccPlace(page, m_page_size * m_dev_word_size, kEccSpareOffset, static_cast<uint8_t>(m_dev_word_size));
 }
 
+void BBMgr_Monahans::OnChipEccPlacesFill(uint8_t* page) const {
+  for (uint32_t k = 0; k < m_mainarea_sz_bytes / 512; ++k) std::memset(page + m_mainarea_sz_bytes + 16 * k + 8, 0xFF, 8);
+}
+
 void BBMgr_Monahans::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                                  ImagePageInfo& window) {
   if (block >= NumBlocksProgGet() || page >= m_pages_per_blk) {

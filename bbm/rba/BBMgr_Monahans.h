@@ -58,6 +58,9 @@ class BBMgr_Monahans : public BadBlockMgr {
   // The table page's spare bytes after the image's were copied behind the
   // table.
   virtual void TablePageEccUpdate(uint8_t* page);
+  // The places of the device's on-chip code, bytes 8..15 of each sector's
+  // 16 spare bytes, left 0xFF for it.
+  void OnChipEccPlacesFill(uint8_t* page) const;
 
   const char* m_szInitText;
   const char* m_szDtorText;

@@ -1,7 +1,5 @@
 #include "bbm/rba/BBMgr_Monahans_InternalECC.h"
 
-#include <cstring>
-
 #include "bbm/framework/BBSchemeRegistry.h"
 
 namespace {
@@ -34,6 +32,5 @@ BBMgr_Monahans_InternalECC::BBMgr_Monahans_InternalECC(uint32_t dev_blocks, uint
 int BBMgr_Monahans_InternalECC::QueryExpOnChipECCState(int) { return 15; }
 
 void BBMgr_Monahans_InternalECC::TablePageEccUpdate(uint8_t* page) {
-  for (uint32_t k = 0; k < m_mainarea_sz_bytes / 512; ++k)
-    std::memset(page + m_mainarea_sz_bytes + 16 * k + 8, 0xFF, 8);
+  OnChipEccPlacesFill(page);
 }

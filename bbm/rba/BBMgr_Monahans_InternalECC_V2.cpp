@@ -1,7 +1,5 @@
 #include "bbm/rba/BBMgr_Monahans_InternalECC_V2.h"
 
-#include <cstring>
-
 #include "bbm/framework/BBSchemeRegistry.h"
 
 namespace {
@@ -47,6 +45,5 @@ void BBMgr_Monahans_InternalECC_V2::TablePageEccUpdate(uint8_t* page) {
     BBMgr_Monahans::TablePageEccUpdate(page);
     return;
   }
-  for (uint32_t k = 0; k < m_mainarea_sz_bytes / 512; ++k)
-    std::memset(page + m_mainarea_sz_bytes + 16 * k + 8, 0xFF, 8);
+  OnChipEccPlacesFill(page);
 }
