@@ -202,7 +202,7 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So is the reserved-block-area family.
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
-                      0x115u, 0x118u, 0x11Eu})
+                      0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
 }
 
