@@ -105,6 +105,7 @@ ordered_json JobReport::ToJson() const {
     o["passed"] = s.bPassed;
     if (s.bError) o["error"] = true;
     if (!s.sNote.empty()) o["note"] = s.sNote;
+    if (!s.sPath.empty()) o["path"] = s.sPath;
     steps.push_back(o);
   }
   j["steps"] = steps;
@@ -190,6 +191,7 @@ std::string JobReport::SummaryGet() const {
       out << "result " << s.lResult << (s.bPassed ? " ok" : " failed");
     else
       out << (s.bPassed ? "ok" : s.sNote);
+    if (!s.sPath.empty()) out << " (" << s.sPath << " path)";
     out << "\n";
   }
   if (!vLeftOut.empty())

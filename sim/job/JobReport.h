@@ -43,6 +43,7 @@ struct StepRecord {
   bool bPassed = false;
   bool bError = false;     // ended by a raised error (in `errors`)
   std::string sNote;       // why it failed without a result
+  std::string sPath = {};  // program, verify, blank check: the page paths it ran on ("standard", ...)
 };
 
 // A breach of the device's rules by the algorithm, as the device saw it.

@@ -24,7 +24,7 @@ JobReport Sample() {
   r.usFpgaVersion = 0xF117;
   r.ucFpgaRevision = 2;
   r.vSteps = {Passed("signal 3"), Passed("Initialize"), Passed("PowerUp", true), Passed("id check", true, 1),
-              {"program", true, true, 6, false, false, ""},
+              {"program", true, true, 6, false, false, "", "super-boost"},
               {"verify", false, false, 0, false, false, ""},
               {"PowerDown", true, false, 0, false, true, "raised an error"},
               Passed("signal 4")};
@@ -61,6 +61,8 @@ TEST(JobReport, HoldsEveryStepFailureErrorAndSocket) {
   EXPECT_EQ(j["steps"][3]["result"], 1);
   EXPECT_EQ(j["steps"][4]["result"], 6);
   EXPECT_EQ(j["steps"][4]["passed"], false);
+  EXPECT_EQ(j["steps"][4]["path"], "super-boost");
+  EXPECT_FALSE(j["steps"][3].contains("path"));  // no page path
   EXPECT_EQ(j["steps"][5]["ran"], false);
   EXPECT_TRUE(j["steps"][6]["result"].is_null());
   EXPECT_EQ(j["steps"][6]["error"], true);
@@ -140,7 +142,7 @@ TEST(JobReport, TheSummaryNamesResultsErrorsFailuresAndSockets) {
   const char* expected[] = {
       "job j.json: FAILED (exit 1)",
       "id check      result 1 ok",
-      "program       result 6 failed",
+      "program       result 6 failed (super-boost path)",
       "verify        not run",
       "PowerDown     error 553 at StdNand.cpp line 321: Missing parameter: x",
       "failure reports: 2",

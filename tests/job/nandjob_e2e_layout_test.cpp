@@ -125,6 +125,7 @@ TEST(NandjobWholeJob, ReadGivesTheHostWhatTheDevicesHold) {
     "operations": ["erase", "program", "verify", "read"]})");
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
   ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  testjob::ReportWithoutHostTime(dir.Path() + "/out");  // fails on a device violation
   const std::string read = FileRead(dir.Path() + "/out/read.bin");
   ASSERT_EQ(read.size(), 3 * kBlockBytes);
   EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
@@ -190,7 +191,7 @@ TEST(NandjobWholeJob, DeviceProtocolViolationsAreReportedAndFailTheJob) {
     "operations": ["erase", "program", "program", "program", "program", "program"]})");
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
   EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
-  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out", true);
   for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
   EXPECT_TRUE(report["violations"]["3"].is_null());
   for (int n : {1, 2, 4}) {
@@ -284,6 +285,22 @@ const Example kExamples[] = {
        EXPECT_EQ(report["sockets"]["3"]["switched_off"], true);
        LaidOutAroundBadBlocks(out, report, 16, {1, 2, 4});
      }},
+    {"super-boost", 0,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "erase", "program", "verify"});
+       EXPECT_TRUE(report["failures"].empty());
+       for (const auto& step : report["steps"]) {
+         if (step["step"] == "program" || step["step"] == "verify") {
+           EXPECT_EQ(step["path"], "super-boost") << step;
+         }
+       }
+       // The algorithm's own trace: one streamed pass per window and operation.
+       const std::string debug = FileRead(out + "/debug.txt");
+       for (const char* pass : {"StdNand::Program_SB() blk ", "StdNand::Verify _SB() blk "})
+         for (const char* window : {"0 to 15\n", "16 to 31\n", "32 to 47\n"})
+           EXPECT_NE(debug.find(std::string(pass) + window), std::string::npos) << pass << window;
+       LaidOutAroundBadBlocks(out, report, 48, {1, 2, 3, 4});
+     }},
     {"otp-program-protect", 0,
      [](const std::string& out, const nlohmann::ordered_json& report) {
        StepsPassed(report, {"id check", "erase", "program", "verify", "protect"});
@@ -303,6 +320,48 @@ TEST_P(ShippedExample, RunsAsDocumented) {
   EXPECT_EQ(r.out.rfind(std::string("job ") + e.name + ".json: " + (e.exitStatus ? "FAILED" : "passed"), 0), 0u)
       << r.out;
   e.check(dir.Path() + "/out", testjob::ReportWithoutHostTime(dir.Path() + "/out"));
+}
+
+// A super-boost build streams only while the algorithm takes the stream:
+// with "Disable Super-Boost" the host hands plain windows and the sequencer
+// runs; the summary names the path of each step.
+TEST(NandjobPagePath, EachStepNamesThePathItRanOn) {
+  struct Case {
+    const char* fpga;
+    const char* params;
+    bool otp;  // an OTP part, whose window comes in plain paging on every build
+    const char* path;
+  };
+  const Case cases[] = {
+      {R"({"version": "0xF117", "revision": 2})", "", false, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", "", true, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", R"(, "Disable Super-Boost": 1)", false, "sequencer"},
+      {R"({"version": "0xF116", "revision": 5})", "", true, "sequencer"},
+      {R"({"version": "0x0010", "revision": 0})", "", false, "standard"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fpga) + c.params + (c.otp ? " with OTP" : ""));
+    const TempDir dir;
+    const std::string otp = c.otp ? std::string(R"(, "otp": ")") + NANDJOB_EXAMPLES + R"(/otp-2pages.bin")" : "";
+    const std::string job = dir.FileWrite("j.json", std::string(R"({"fpga": )") + c.fpga +
+                                                         R"(, "image": {"pattern": {"blocks": 2})" + otp + "}," +
+                                                         R"( "ranges": {"erase": ["0-3"]},)"
+                                                         R"( "params": {"Bad block handling type": 1)" +
+                                                         c.params + R"(}, "operations": ["erase", "program", "verify"]})");
+    const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+    for (const auto& step : report["steps"]) {
+      if (step["step"] == "program" || step["step"] == "verify") {
+        EXPECT_EQ(step["path"], c.path) << step;
+      } else {
+        EXPECT_FALSE(step.contains("path")) << step;
+      }
+    }
+    EXPECT_NE(r.out.find(std::string("program       result 0 ok (") + c.path + " path)"), std::string::npos) << r.out;
+    const bool streamed = FileRead(dir.Path() + "/out/debug.txt").find("StdNand::PV_SB runs blk") != std::string::npos;
+    EXPECT_EQ(streamed, std::string(c.path) == "super-boost");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShippedExample, ::testing::ValuesIn(kExamples),
