@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 namespace relocationjob {
 
 // home[s][v] = the block of socket index s that holds image block v; pages
-// `pages` of each are compared with the image.
+// `pages` of each are compared with the image. `tables` looks at the
+// devices after the program pass (the scheme's own blocks).
 inline void ExpectImageAtHomes(const sim::SimWorldConfig& config, const std::vector<uint8_t>& image,
-                               const std::vector<std::vector<uint32_t>>& home, const std::vector<uint32_t>& pages) {
+                               const std::vector<std::vector<uint32_t>>& home, const std::vector<uint32_t>& pages,
+                               const std::function<void(testjob::StdNandJob&)>& tables = nullptr) {
   testjob::StdNandJob job(config);
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   using Op = sim::SimHost::ImageOperation;
@@ -29,6 +32,7 @@ inline void ExpectImageAtHomes(const sim::SimWorldConfig& config, const std::vec
         EXPECT_EQ(job.Dev(static_cast<int>(s)).PageGet(home[s][v], page),
                   schemejob::ImagePage(image, static_cast<uint32_t>(v), page))
             << "socket index " << s << " image block " << v << " page " << page;
+  if (tables) tables(job);
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
   EXPECT_TRUE(job.Failures().empty());
 }

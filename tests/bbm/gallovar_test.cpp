@@ -185,7 +185,17 @@ TEST(GallovarJob, RelocatedBlocksHoldTheirImageBlocks) {
   const Lists bad = {{2}, {}, {1, 4093}, {3, 4}};
   relocationjob::ExpectImageAtHomes(
       schemejob::World(kGallovarId, bad, image), image,
-      {{0, 1, 4093, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 4092, 2, 3, 4, 5}, {0, 1, 2, 4093, 4092, 5}}, {0, 9});
+      {{0, 1, 4093, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 4092, 2, 3, 4, 5}, {0, 1, 2, 4093, 4092, 5}}, {0, 9},
+      [&](testjob::StdNandJob& job) {
+        for (int s = 0; s < 4; ++s)
+          for (uint32_t b : {4094u, 4095u}) {
+            const Bytes page = job.Dev(s).PageGet(b, 0);
+            const rbapage::Read r = rbapage::FormB(page);
+            EXPECT_EQ(r.signature, 0x817Eu);
+            EXPECT_EQ(r.count, s == 2 ? 2u : bad[s].size()) << s;
+            EXPECT_EQ(Bytes(page.begin() + 2054, page.begin() + 2057), hammingref::Sector3Code(page.data(), true));
+          }
+      });
 }
 
 }  // namespace

@@ -251,7 +251,19 @@ TEST(Rba4BcmJob, RelocatedBlocksHoldTheirImageBlocks) {
                                      {0, 1, 2, 3, 4, 5, 6, 7},
                                      {0, 1, 4094, 3, 4, 4093, 6, 7},
                                      {0, 4095, 4094, 4093, 4092, 5, 6, 7}},
-                                    {0, 63});
+                                    {0, 63}, [&](testjob::StdNandJob& job) {
+                                      // Both table blocks hold each socket's page and its codes.
+                                      for (int s = 0; s < 4; ++s)
+                                        for (uint32_t b : {kTable1, kTable2}) {
+                                          const Bytes page = job.Dev(s).PageGet(b, 0);
+                                          const rbapage::Read r = rbapage::FormA(page);
+                                          EXPECT_EQ(r.signature, 0x8192A5A7u) << s << " " << b;
+                                          EXPECT_EQ(r.pairs.size(), bad[s].size() - (s == 2 ? 1 : 0)) << s;
+                                          for (int i = 0; i < 4; ++i)
+                                            EXPECT_EQ(Bytes(page.begin() + 2057 + 16 * i, page.begin() + 2064 + 16 * i),
+                                                      SectorCode(page.data() + 512 * i));
+                                        }
+                                    });
 }
 
 }  // namespace wholejob

@@ -244,9 +244,22 @@ TEST(RbaZktJob, RelocatedBlocksHoldTheirImageBlocks) {
     SCOPED_TRACE(id);
     const Bytes image = schemejob::PatternedImage(5, 19);
     const Lists bad = {{2}, {}, {1, 4095}, {3, 4}};
+    const Layout& l = id == kZkt25Id ? kZkt25 : kZkt22;
     relocationjob::ExpectImageAtHomes(schemejob::World(id, bad, image), image,
                                       {{0, 1, 4095, 3, 4}, {0, 1, 2, 3, 4}, {0, 4094, 2, 3, 4}, {0, 1, 2, 4095, 4094}},
-                                      {0, 33});
+                                      {0, 33}, [&](testjob::StdNandJob& job) {
+                                        // The copies in the lowest and highest blocks of the table area,
+                                        // their other pages blank.
+                                        for (int s = 0; s < 4; ++s)
+                                          for (uint32_t b : {l.table1, l.rbaStart - 1}) {
+                                            const Bytes page = job.Dev(s).PageGet(b, 0);
+                                            EXPECT_EQ(rbapage::FormA(page).signature, 0x8192A5A7u) << s << " " << b;
+                                            ExpectSpareCodes(page);
+                                            const Bytes blank = job.Dev(s).PageGet(b, 40);
+                                            EXPECT_EQ(Bytes(blank.begin(), blank.begin() + 2048), Bytes(2048, 0x00));
+                                            ExpectSpareCodes(blank);
+                                          }
+                                      });
   }
 }
 
