@@ -5,6 +5,7 @@
 // parameters and their errors; and a whole job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -251,6 +252,27 @@ TEST_F(Dunvaris, TableReadBack) {
   EXPECT_EQ(info, std::vector<uint8_t>(kDevBlocks, 0));
 }
 
+TEST_F(Dunvaris, TheReadBackLooksAtEveryEntryTheTableHolds) {
+  BadBlockMgr* s = Make(200);
+  ASSERT_NE(s, nullptr) << LastText();
+  Bytes page(kPageBytes, 0xFF);
+  for (uint32_t i : {0u, 63u, 64u, 150u, 199u}) {
+    page[1024 + 4 * i + 2] = static_cast<uint8_t>(1000 + i);
+    page[1024 + 4 * i + 3] = static_cast<uint8_t>((1000 + i) >> 8);
+  }
+  std::vector<uint16_t> w(page.size());
+  for (size_t i = 0; i < page.size(); ++i) w[i] = static_cast<uint16_t>(page[i] * 0x0101u);
+  uint16_t* pages[4] = {w.data(), w.data(), w.data(), w.data()};
+  EXPECT_EQ(s->BB_InitialHandleBBMark(), 1);
+  EXPECT_TRUE(Host().Run([&] { s->BB_TableAnalyzeResult(0, pages); }));
+  std::vector<uint8_t> info(kDevBlocks);
+  ASSERT_TRUE(s->BB_GetBadBlockInfo(info.data()));
+  for (uint32_t i : {0u, 63u, 64u, 150u, 199u}) EXPECT_EQ(info[1000 + i], 0x0F) << i;
+  uint32_t bad = 0;
+  for (uint8_t b : info) bad += b != 0;
+  EXPECT_EQ(bad, 5u);
+}
+
 TEST_F(Dunvaris, ErrorBitLimits) {
   Host().ParamSet("Max Error Bits Per Block", 7);
   Host().ParamSet("No Error Bits Area: Start Block", 10);
@@ -354,6 +376,46 @@ TEST(DunvarisJob, Block0CarriesEachSocketsTable) {
   EXPECT_EQ(Bytes(pairs.begin() + 1032, pairs.begin() + 2048), Bytes(image63.begin() + 1032, image63.begin() + 2048));
   EXPECT_EQ(job.Dev(0).PageGet(0, kPairPage)[1024], image63[1024]);
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+}
+
+// Whether the framework's copy of read-back words takes each word's byte by
+// value (the core leaves it in the low-order half of the word).
+bool FlexCopyTakesTheValue() {
+  struct Probe : BadBlockMgr {
+    using BadBlockMgr::BadBlockMgr;
+    int BlockNumTranslate(uint32_t, uint32_t*) override { return 0; }
+    uint32_t NumBlocksProgGet() override { return 0; }
+    uint32_t NumBlocksReadGet() override { return 0; }
+  } probe(1, 1, 1, 0, 1, 1, nullptr, 8, 0, 0, 0, 0, 0, 0);
+  const uint16_t word = 0x00AB;
+  uint8_t byte = 0;
+  probe.BBTable_Flexmemcpy(&byte, reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(&word)), 1, 8);
+  return byte == 0xAB;
+}
+
+TEST(DunvarisJob, APowerUpOfProgrammedDevicesTakesTheBadBlocksFromTheTable) {
+  if (!FlexCopyTakesTheValue()) GTEST_SKIP() << "the framework copies read-back words by memory order on this host";
+  // The image leaves the table's place in page 63 of block 0 erased, as the
+  // target's images do: the slots past the pairs read as no entry.
+  Bytes image = schemejob::PatternedImage(6, 59);
+  std::fill(image.begin() + 63 * kPageBytes + 1024, image.begin() + 63 * kPageBytes + 2048, 0xFF);
+  sim::SimWorldConfig c = schemejob::World(kDunvarisId, {{2}, {}, {1, 4095}, {3, 4}}, image);
+  c.Param("Dunvaris: Manufactory ID", 0x2C).Param("Dunvaris: Device ID", 0xAC);
+  c.Param("Dunvaris: Number of Reserved blocks", 16).Param("Check BB Marker In DataFile", 0);
+  testjob::StdNandJob job(c);
+  using Op = sim::SimHost::ImageOperation;
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
+  // The programmed devices again, their bad blocks from the table.
+  job.Host().ParamSet("bad block detection", 2);
+  job.Host().RecordsClear();
+  ASSERT_TRUE(job.Host().Run([&] { job.Nand().Initialize(); }));
+  ASSERT_EQ(job.Op([&] { return job.Nand().PowerUp(); }), 0) << testing::PrintToString(job.Host().EventLog());
+  bool fromTable = false;
+  for (const std::string& l : job.Host().EventLog()) fromTable |= l.find("Skt2 bad blocks= < 2> 1, 4095,") == 0;
+  EXPECT_TRUE(fromTable) << testing::PrintToString(job.Host().EventLog());
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0);
+  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace
