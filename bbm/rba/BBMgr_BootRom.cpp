@@ -42,21 +42,9 @@ void BBMgr_BootRom::Initialize() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Only Large page devices supportted by this BBM now");
     return;
   }
+  m_dwReservedBlks = NrRelocationTable::ReservedCountRead(m_flashapi_p, NrRelocationTable::RBA_RESERVE, m_dev_blocks,
+                                                          m_mainarea_sz_bytes, __FILE__, __LINE__);
   uint32_t value = 0;
-  if (!m_flashapi_p->SFValueGet(m_spec_func_RBA_size, &value)) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Missed Special Feature 'RBA area: Number of blocks'");
-    return;
-  }
-  m_dwReservedBlks = value;
-  if (m_dwReservedBlks > m_dev_blocks) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "the value of 'RBA area: Number of blocks' is over range!");
-    return;
-  }
-  if (NrRelocationTable::TableBytesGet(m_dwReservedBlks) >= m_mainarea_sz_bytes) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No Enough space for the BB table\n");
-    return;
-  }
-  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwReservedBlks));
   if (m_flashapi_p->SFValueGet(kSfDirection, &value)) m_bTopDown = value == 1;
   m_dwReserveStart = m_dev_blocks - m_dwReservedBlks;
   if (m_flashapi_p->SFValueGet(m_spec_func_RBA_start, &value)) {

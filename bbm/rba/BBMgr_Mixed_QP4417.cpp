@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/rba/NrRelocationTable.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 
@@ -15,7 +16,6 @@ const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Mixed_QP4417::Construct;
 
 using Parts = Qp4417Partitions;
 
-const char kSfReserved[] = "MON: Number of Reserved blocks";
 const char kSfSpareArea[] = "Spare area";
 const char kSfByteSwap[] = "ECC Byte Swap Enable";
 const char kSfForceFill[] = "MON: Force filling FF to reserved bad block tables";
@@ -83,21 +83,9 @@ void BBMgr_Mixed_QP4417::Initialize() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Only Large page devices supportted by this BBM now");
     return;
   }
+  m_dwReservedBlks = NrRelocationTable::ReservedCountRead(m_flashapi_p, NrRelocationTable::MON_RESERVE, m_dev_blocks,
+                                                          m_mainarea_sz_bytes, __FILE__, __LINE__);
   uint32_t value = 0;
-  if (!m_flashapi_p->SFValueGet(kSfReserved, &value)) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Missed Special Feature 'MON: Number of Reserved blocks'");
-    return;
-  }
-  m_dwReservedBlks = value;
-  if (m_dwReservedBlks > m_dev_blocks) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "the value of 'MON: Number of Reserved blocks' is over range!");
-    return;
-  }
-  if (4 + 4 * static_cast<uint64_t>(m_dwReservedBlks) >= m_mainarea_sz_bytes) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No Enough space for the BB table\n");
-    return;
-  }
-  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwReservedBlks));
   // Read as the family reads them; nothing here depends on them.
   if (m_flashapi_p->SFValueGet(kSfSpareArea, &value) && value != 0) dbgprintf("Need to Update ECC field\n");
   m_flashapi_p->SFValueGet(kSfByteSwap, &value);

@@ -14,7 +14,6 @@ const char _BBFileName[] = "..\\BBMgr_Monahans.cpp";
 const uint32_t _BBUniqueID = 0x6C;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Monahans::Construct;
 
-const char kSfReserved[] = "MON: Number of Reserved blocks";
 const char kSfForceFill[] = "MON: Force filling FF to reserved bad block tables";
 const char kSfReserveEnd[] = "MON: Next Block of Reserved Area";
 const char kSfSpareArea[] = "Spare area";
@@ -82,21 +81,9 @@ void BBMgr_Monahans::Initialize() {
 
 void BBMgr_Monahans::ReserveParamsRead() {
   if (!m_flashapi_p) return;
+  m_dwReservedBlks = NrRelocationTable::ReservedCountRead(m_flashapi_p, NrRelocationTable::MON_RESERVE, m_dev_blocks,
+                                                         m_page_size * m_dev_word_size, __FILE__, __LINE__);
   uint32_t value = 0;
-  if (!m_flashapi_p->SFValueGet(kSfReserved, &value)) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Missed Special Feature 'MON: Number of Reserved blocks'");
-    return;
-  }
-  m_dwReservedBlks = value;
-  if (m_dwReservedBlks > m_dev_blocks) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "the value of 'MON: Number of Reserved blocks' is over range!");
-    return;
-  }
-  if (NrRelocationTable::TableBytesGet(m_dwReservedBlks) >= static_cast<uint64_t>(m_page_size) * m_dev_word_size) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No Enough space for the BB table\n");
-    return;
-  }
-  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwReservedBlks));
 
   // An undefined "Spare area" means no code, as its value 0 does.
   value = 0;

@@ -3,6 +3,25 @@
 #include <cstring>
 
 #include "platform/byteorder.h"
+#include "platform/ose.h"
+
+const NrRelocationTable::ReserveTexts NrRelocationTable::MON_RESERVE = {
+    "MON: Number of Reserved blocks", "Missed Special Feature 'MON: Number of Reserved blocks'",
+    "the value of 'MON: Number of Reserved blocks' is over range!"};
+const NrRelocationTable::ReserveTexts NrRelocationTable::RBA_RESERVE = {
+    "RBA area: Number of blocks", "Missed Special Feature 'RBA area: Number of blocks'",
+    "the value of 'RBA area: Number of blocks' is over range!"};
+
+uint32_t NrRelocationTable::ReservedCountRead(FlashProgAPI* api, const ReserveTexts& texts, uint32_t dev_blocks,
+                                              uint32_t main_bytes, const char* file, uint16_t line) {
+  uint32_t reserved = 0;
+  if (!api->SFValueGet(texts.name, &reserved)) api->ExceptionThrow(ERR_ALG, line, file, texts.missing);
+  if (reserved > dev_blocks) api->ExceptionThrow(ERR_ALG, line, file, texts.over);
+  if (TableBytesGet(reserved) >= main_bytes)
+    api->ExceptionThrow(ERR_ALG, line, file, "No Enough space for the BB table\n");
+  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(reserved));
+  return reserved;
+}
 
 uint64_t NrRelocationTable::TableBytesGet(uint32_t reserved) { return 4 + 4 * static_cast<uint64_t>(reserved); }
 
