@@ -90,7 +90,7 @@ TEST_F(Gallovar, ReplacementsMapAndPage) {
       // Everything past the pairs is 0xFF; the spare holds only the code.
       for (size_t i = 4 + 4 * r.pairs.size(); i < 2048; ++i) ASSERT_EQ(page[i], 0xFF) << i;
       Bytes spare(64, 0xFF);
-      const Bytes code = hammingref::Sector3Code(page.data(), true);
+      const Bytes code = hamref::SmartMediaInverted(page.data());
       std::copy(code.begin(), code.end(), spare.begin() + 6);
       EXPECT_EQ(Bytes(page.begin() + 2048, page.end()), spare);
     }
@@ -148,7 +148,7 @@ TEST_F(Gallovar, PairsPastTheFirstSectorCarryTheirOwnCode) {
   EXPECT_EQ(rbapage::FormB(page).pairs.size(), 130u);
   Bytes spare(64, 0xFF);
   for (int k = 0; k < 2; ++k) {
-    const Bytes code = hammingref::Sector3Code(page.data() + 512 * k, true);
+    const Bytes code = hamref::SmartMediaInverted(page.data() + 512 * k);
     std::copy(code.begin(), code.end(), spare.begin() + 16 * k + 6);
   }
   EXPECT_EQ(Bytes(page.begin() + 2048, page.end()), spare);
@@ -193,7 +193,7 @@ TEST(GallovarJob, RelocatedBlocksHoldTheirImageBlocks) {
             const rbapage::Read r = rbapage::FormB(page);
             EXPECT_EQ(r.signature, 0x817Eu);
             EXPECT_EQ(r.count, s == 2 ? 2u : bad[s].size()) << s;
-            EXPECT_EQ(Bytes(page.begin() + 2054, page.begin() + 2057), hammingref::Sector3Code(page.data(), true));
+            EXPECT_EQ(Bytes(page.begin() + 2054, page.begin() + 2057), hamref::SmartMediaInverted(page.data()));
           }
       });
 }
