@@ -200,6 +200,9 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (const Registered& r : got) ids.push_back(r.id);
   for (uint32_t id : {0x1u, 0xB5u, 0xC0u, 0xD1u, 0xFBu, 0x116u, 0x12Bu, 0x13Bu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the controller-table schemes.
+  for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
 }
 
 TEST_F(Registry, TheLoadModulesInitialisersFillTheRegistry) {
