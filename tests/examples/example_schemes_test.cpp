@@ -82,8 +82,7 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
 // Registered schemes whose example job is still being written. An ID leaves
 // this list in the commit that adds its example; the list goes once empty.
 const std::set<uint32_t> kExamplesPending = {
-    0x0b7, 0x0d5, 0x0db, 0x0f3, 0x103, 0x105, 0x109, 0x10b, 0x10d, 0x114, 0x122,
-    0x127, 0x136, 0x137, 0x13d,
+    0x10b, 0x10d, 0x122, 0x127, 0x136, 0x137, 0x13d,
 };
 
 TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
