@@ -81,9 +81,7 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
 
 // Registered schemes whose example job is still being written. An ID leaves
 // this list in the commit that adds its example; the list goes once empty.
-const std::set<uint32_t> kExamplesPending = {
-    0x10b, 0x10d, 0x122, 0x127, 0x136, 0x137, 0x13d,
-};
+const std::set<uint32_t> kExamplesPending = {};
 
 TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
   const std::map<uint32_t, std::string> registered = RegisteredSchemes();
