@@ -79,10 +79,6 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
   return ids;
 }
 
-// Registered schemes whose example job is still being written. An ID leaves
-// this list in the commit that adds its example; the list goes once empty.
-const std::set<uint32_t> kExamplesPending = {};
-
 TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
   const std::map<uint32_t, std::string> registered = RegisteredSchemes();
   ASSERT_FALSE(registered.empty()) << "no scheme listing in the debug console";
@@ -99,12 +95,11 @@ TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
     const auto id = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
     EXPECT_TRUE(registered.count(id)) << "no scheme is registered under this ID";
     EXPECT_TRUE(covered.insert(id).second) << "a second example of the same ID";
-    EXPECT_FALSE(kExamplesPending.count(id)) << "has its example now: take it off kExamplesPending";
     EXPECT_NE(readme.find("schemes/" + name), std::string::npos) << "not listed in examples/README.md";
   }
   std::string missing;
   for (const auto& s : registered) {
-    if (covered.count(s.first) || kExamplesPending.count(s.first)) continue;
+    if (covered.count(s.first)) continue;
     char id[8];
     std::snprintf(id, sizeof id, "0x%03x", s.first);
     missing += std::string("\n  ") + id + " \"" + s.second + "\"";
