@@ -2,7 +2,8 @@
 // that fills the device, run as nandjob runs it, on each of the three program
 // paths: the standard FPGA build (the processor writes and compares every
 // byte through the gang port), an accelerated build (the page sequencer) and
-// a super-boost build (the host streams the image into the FPGA's buffer).
+// a super-boost build (the host streams the image into the FPGA's buffer);
+// the report names the path each pass ran on.
 // The simulation must be well ahead of the devices: host_s (the time this
 // machine took) against device_s (the devices' time on the virtual clock),
 // with every bus access the algorithm makes (accesses) and the job's peak
@@ -11,34 +12,27 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
-
-#include "SW/SRC/include/AlgImagePaging.h"
 
 #include "platform/bus.h"
 #include "sim/job/JobFileParser.h"
-#include "sim/job/JobImage.h"
 #include "sim/job/JobRunner.h"
-#include "sim/job/JobWorld.h"
 
 namespace {
 
 struct Path {
-  const char* sName;
+  const char* sName;  // as the report names the page path
   uint16_t wVersion;
   uint8_t ucRevision;
-  bool bStream;  // super-boost paging: the host streams the image
 };
 
 constexpr Path kPaths[] = {
-    {"standard", 0x0010, 0, false},
-    {"sequencer", 0xF116, 5, false},
-    {"super_boost", 0xF117, 2, true},
+    {"standard", 0x0010, 0},
+    {"sequencer", 0xF116, 5},
+    {"super-boost", 0xF117, 2},
 };
 
 std::string JobText(const Path& p) {
@@ -75,57 +69,21 @@ double PeakMegabytes() {
 struct Outcome {
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;
-  std::string sFailure;  // empty: every step passed
+  std::string sFailure;  // empty: every step passed on the path asked for
 };
 
-Outcome RunByRunner(const simjob::JobSpec& spec) {
+Outcome Run(const simjob::JobSpec& spec, const Path& path) {
   const simjob::JobReport report = simjob::JobRunner(spec, {}).Run();
   Outcome o{report.qwDeviceNs, report.dHostSeconds, ""};
   if (report.ExitStatusGet() != 0) {
     o.sFailure = "the job did not pass";
     if (!report.vErrors.empty())
       o.sFailure += ": error " + std::to_string(report.vErrors.front().dwCode) + " in " + report.vErrors.front().sDuring;
-  }
-  return o;
-}
-
-// The same steps as the job runner takes, with the host streaming the image
-// in super-boost paging.
-Outcome RunStreamed(const simjob::JobSpec& spec) {
-  using Op = sim::SimHost::ImageOperation;
-  const auto start = std::chrono::steady_clock::now();
-  Outcome o;
-  std::vector<uint8_t> image, otp;
-  if (!simjob::JobImage::Load(spec, image, otp, o.sFailure)) return o;
-  simjob::JobWorld world(spec, std::move(image), std::move(otp));
-  sim::SimHost& host = world.Host();
-  host.SuperBoostPagingSet(true);
-  ZyrAlgorithm* alg = world.AlgorithmCreate();
-  AlgImagePaging* paging = dynamic_cast<AlgImagePaging*>(alg);
-  if (!paging) {
-    o.sFailure = "no algorithm object with image paging";
     return o;
   }
-  int r = -1;
-  const char* failed = nullptr;
-  if (!host.Run([&] { alg->Initialize(); }))
-    failed = "Initialize";
-  else if (!host.Run([&] { r = alg->PowerUp(); }) || r != 0)
-    failed = "PowerUp";
-  else if (!host.Run([&] { r = alg->Erase(); }) || r != 0)
-    failed = "erase";
-  else if (host.ImageOperationRun(*paging, Op::kProgram) != 0)
-    failed = "program";
-  else if (host.ImageOperationRun(*paging, Op::kVerify) != 0)
-    failed = "verify";
-  else if (!host.Run([&] { r = alg->PowerDown(); }) || r != 0)
-    failed = "PowerDown";
-  if (!world.AlgorithmDestroy() && !failed) failed = "signal 4";
-  world.ModuleStop();
-  if (failed) o.sFailure = std::string(failed) + " did not pass";
-  if (world.World().Fpga().Stream().LoadsGet() == 0 && !failed) o.sFailure = "the image was not streamed";
-  o.qwDeviceNs = world.DeviceTimeNsGet();
-  o.dHostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const simjob::StepRecord& step : report.vSteps)
+    if ((step.sName == "program" || step.sName == "verify") && step.sPath != path.sName)
+      o.sFailure = step.sName + " ran on the " + step.sPath + " path";
   return o;
 }
 
@@ -139,7 +97,7 @@ void BM_WholeDeviceJob(benchmark::State& state) {
   for (auto _ : state) {
     PeakReset();
     const uint64_t before = bus::AccessCount();
-    o = path.bStream ? RunStreamed(spec) : RunByRunner(spec);
+    o = Run(spec, path);
     accesses = bus::AccessCount() - before;
     peak = PeakMegabytes();
     benchmark::DoNotOptimize(o.qwDeviceNs);
