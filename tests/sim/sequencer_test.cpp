@@ -397,6 +397,21 @@ TEST_F(SequencerTest, InjectedFaultsHoldRegisterAndMemoryBitsAndHangTheEngine) {
   EXPECT_EQ(Device(0).PageGet(1, 2), data);
 }
 
+// Stuck bits hold on the accesses that take the FPGA's shortest roads too:
+// gang-port reads, the control register's polls and buffer memory.
+TEST_F(SequencerTest, StuckBitsHoldOnTheMostUsedPortsAndRegisters) {
+  Fpga().FaultsSet(sim::FpgaFaults()
+                       .Stuck(simmap::kGangDataPort, 0x0004, 0x0004)
+                       .Stuck(kBase + kCtrl, 0x80000000u, 0x80000000u)
+                       .Stuck(kBase + 0x14002, 0x01, 0x01));
+  Own(false);
+  *Reg16Ptr(simmap::kGangCompareMask) = 0xFFFF;  // nothing compared: no socket differs
+  EXPECT_EQ(*Reg16Ptr(simmap::kGangDataPort), 0x0004);
+  EXPECT_EQ(*Eng(kCtrl), 0x80000000u);
+  *Mem(0x14000) = 0;
+  EXPECT_EQ(*Mem(0x14000), 0x00000100u);
+}
+
 // --- memory map ----------------------------------------------------------
 
 TEST(SequencerMemoryMap, EachBuildDecodesItsOwnMemories) {
