@@ -269,41 +269,83 @@ inline __attribute__((always_inline)) NandFpga::Target NandFpga::MemoryDecode(ui
   return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
 }
 
-// Gang cycles are most of a job's bus traffic: the registers and devices are
-// reached through plain pointers here, with no helper call per socket, and
-// both are inlined into the accesses.
+// Gang cycles are most of a job's bus traffic. Every device first takes the
+// cycle on its short road where it can, then the others take their full
+// cycles in socket order: only full cycles record anything beyond a device's
+// own state, so the order they come in is the bus's, and the hot loop holds
+// no call.
+inline __attribute__((always_inline)) void NandFpga::GangLines(bool& cle, bool& ale) const {
+  const uint32_t ctrl = m_adwReg[kRegControl];
+  const bool legacy = Legacy();
+  cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
+  ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
+}
+
+inline __attribute__((always_inline)) uint8_t NandFpga::GangByte(int s, uint16_t value) const {
+  const uint16_t mask = static_cast<uint16_t>(m_adwReg[kRegOverrideMask]);
+  return static_cast<uint8_t>((value & ~mask) | (m_adwReg[kRegOverride0 + s] & mask));
+}
+
 inline __attribute__((always_inline)) void NandFpga::GangWrite(uint16_t value) {
-  const uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  uint32_t ctrl = reg[kRegControl];
-  bool legacy = Legacy();
-  bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
-  bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
-  uint16_t mask = static_cast<uint16_t>(reg[kRegOverrideMask]);
+  bool cle, ale;
+  GangLines(cle, ale);
+  const uint8_t active = m_ucActive;
+  uint8_t full = 0;
+  uint64_t cycles = 0;
   for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1) || !dev[s]) continue;
-    uint16_t v = static_cast<uint16_t>((value & ~mask) | (reg[kRegOverride0 + s] & mask));
-    dev[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
-    ++m_qwWriteCycles;
+    simnand::NandDevice* d = m_apDevice[s];
+    if (!(active >> s & 1) || !d) continue;
+    if (!d->PlainWriteCycle(cle, ale, GangByte(s, value))) full |= static_cast<uint8_t>(1u << s);
+    ++cycles;
   }
+  m_qwWriteCycles += cycles;
+  if (full) GangWriteFull(full, value);
+}
+
+__attribute__((noinline)) void NandFpga::GangWriteFull(uint8_t sockets, uint16_t value) {
+  bool cle, ale;
+  GangLines(cle, ale);
+  for (int s = 0; s < kSockets; ++s)
+    if (sockets >> s & 1) m_apDevice[s]->WriteCycle(cle, ale, GangByte(s, value));
+}
+
+// Socket s's word of a gang read: latched, and its bit when it differs.
+inline __attribute__((always_inline)) uint16_t NandFpga::GangCompare(int s, uint16_t d) {
+  m_adwReg[kRegData0 + s] = d;
+  const bool perSocket = (m_adwReg[kRegNandMode] & kNandModePerSocketCompare) != 0;
+  const uint16_t expected = perSocket ? static_cast<uint16_t>(m_adwReg[kRegOverride0 + s]) : m_wCompare;
+  return (d ^ expected) & static_cast<uint16_t>(~m_wCompareMask) ? static_cast<uint16_t>(1u << s) : 0;
 }
 
 inline __attribute__((always_inline)) uint16_t NandFpga::GangRead() {
-  uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  bool perSocket = (reg[kRegNandMode] & kNandModePerSocketCompare) != 0;
-  uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
+  const uint8_t active = m_ucActive;
+  uint16_t mismatch = 0;
+  uint8_t full = 0;
+  uint64_t cycles = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(active >> s & 1)) continue;
+    simnand::NandDevice* d = m_apDevice[s];
+    int v = 0;
+    if (d) {
+      v = d->PlainReadCycle();
+      if (v < 0) {
+        full |= static_cast<uint8_t>(1u << s);
+        continue;
+      }
+      ++cycles;
+    }
+    mismatch |= GangCompare(s, static_cast<uint16_t>(v));
+  }
+  m_qwReadCycles += cycles;
+  return full ? static_cast<uint16_t>(mismatch | GangReadFull(full)) : mismatch;
+}
+
+__attribute__((noinline)) uint16_t NandFpga::GangReadFull(uint8_t sockets) {
   uint16_t mismatch = 0;
   for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1)) continue;
-    uint16_t d = 0;
-    if (dev[s]) {
-      d = dev[s]->ReadCycle();
-      ++m_qwReadCycles;
-    }
-    reg[kRegData0 + s] = d;
-    uint16_t expected = perSocket ? static_cast<uint16_t>(reg[kRegOverride0 + s]) : m_wCompare;
-    if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
+    if (!(sockets >> s & 1)) continue;
+    mismatch |= GangCompare(s, m_apDevice[s]->ReadCycle());
+    ++m_qwReadCycles;
   }
   return mismatch;
 }

@@ -194,6 +194,11 @@ class NandFpga : public bus::BusInterface {
 
   void GangWrite(uint16_t value);
   uint16_t GangRead();
+  void GangLines(bool& cle, bool& ale) const;
+  uint8_t GangByte(int s, uint16_t value) const;
+  uint16_t GangCompare(int s, uint16_t d);
+  void GangWriteFull(uint8_t sockets, uint16_t value);
+  uint16_t GangReadFull(uint8_t sockets);
   uint16_t SingleRead();
   bool Legacy() const;
   void CeUpdate();

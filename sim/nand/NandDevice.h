@@ -108,15 +108,23 @@ class NandDevice {
   // bulk of every job. Where the state allows (RoadsUpdate) they take the
   // short roads here, which do exactly what the full cycle does for them.
   void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
-    if (!cle && !ale && RoadOpen(kRoadDataIn, engine) && m_dwColumn < NandGeometry::kPageBytes) {
-      ++m_qwCycles;
-      m_bCycleAccepted = true;
-      m_aucRegister[m_dwColumn++] = data;
-      return;
-    }
-    FullWriteCycle(cle, ale, data, engine);
+    if (!PlainWriteCycle(cle, ale, data, engine)) FullWriteCycle(cle, ale, data, engine);
   }
   uint8_t ReadCycle(bool engine = false) {
+    const int v = PlainReadCycle(engine);
+    return v >= 0 ? static_cast<uint8_t>(v) : FullReadCycle(engine);
+  }
+  // The short roads alone, for a driver that takes the full cycles of its
+  // devices after the short ones: a write cycle when its road is open (false:
+  // nothing done), a read cycle's byte (-1: nothing done).
+  bool PlainWriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
+    if (cle || ale || !RoadOpen(kRoadDataIn, engine) || m_dwColumn >= NandGeometry::kPageBytes) return false;
+    ++m_qwCycles;
+    m_bCycleAccepted = true;
+    m_aucRegister[m_dwColumn++] = data;
+    return true;
+  }
+  int PlainReadCycle(bool engine = false) {
     if (RoadOpen(kRoadStatus, engine)) {
       ++m_qwCycles;
       m_bCycleAccepted = true;
@@ -127,7 +135,7 @@ class NandDevice {
       m_bCycleAccepted = true;
       return m_aucRegister[m_dwColumn++];
     }
-    return FullReadCycle(engine);
+    return -1;
   }
   // Runs of data cycles for a driver that moves a page at a time: n data-in
   // (or data-out) cycles at once, exactly as n single cycles, and how many
