@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "bbm/framework/BootStructCopies.h"
+#include "bbm/ecc/HammingNfc512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/BootStructCopies.h"
 #include "bbm/framework/KvtBootStructure.h"
-#include "bbm/framework/NfcHamming.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"

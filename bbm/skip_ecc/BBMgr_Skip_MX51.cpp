@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/framework/BootStructCopies.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/framework/BootStructCopies.h"
 #include "bbm/framework/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/Bch4M13.h"
+#include "bbm/ecc/Bch4Gf13Poly2E91.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "bbm/framework/Bch8LutEncoder.h"
-#include "bbm/framework/BchSectorEcc.h"
+#include "bbm/ecc/Bch8Gf13Lut512.h"
+#include "bbm/ecc/BchGf13Sector512.h"
 #include "tests/bbm/EccTestData.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/BchSectorEcc.h"
+#include "bbm/ecc/BchGf13Sector512.h"
 #include "tests/bbm/EccTestData.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/BCH.h"
+#include "bbm/ecc/Bch16Gf15BootRom.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/EccGen_IMI6B.h"
-#include "bbm/framework/SectorHamming.h"
+#include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 namespace {
 

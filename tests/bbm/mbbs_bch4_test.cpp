@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/Bch4M13.h"
+#include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/qmp/BBMgr_MBBS_MPF_BCH4.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/ECC_Monahans_6BYTE.h"
+#include "bbm/ecc/HammingOddEvenMonahans.h"
 
 namespace {
 

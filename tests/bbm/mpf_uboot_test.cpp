@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/Rs9NfcEcc.h"
+#include "bbm/ecc/Rs9NfcEcc.h"
 #include "bbm/qmp/BBMgr_MPF_Uboot.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"

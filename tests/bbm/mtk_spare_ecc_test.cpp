@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/MtkSpareEcc.h"
+#include "bbm/ecc/HammingMtkSpare.h"
+#include "bbm/ecc/Sum16Checksum.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "bbm/framework/NfcHamming.h"
+#include "bbm/ecc/HammingNfc512.h"
 #include "tests/bbm/NfcHammingReference.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"

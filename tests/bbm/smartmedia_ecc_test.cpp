@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "bbm/framework/SmartMediaEcc21.h"
+#include "bbm/ecc/Hamming256SmartMedia.h"
 #include "tests/bbm/EccTestData.h"
 
 namespace {
