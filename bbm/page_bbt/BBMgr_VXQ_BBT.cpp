@@ -7,8 +7,6 @@ const char _BBSchemeName[] = "Skip_VXQ_BBT";
 const char _BBFileName[] = "..\\BBMgr_Skip_VXQ_BBT.cpp";
 const uint32_t _BBUniqueID = 0xE3;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_VXQ_BBT::Construct;
-
-constexpr uint32_t kV1ZeroBytes = 31;
 }  // namespace
 
 bool BBMgr_VXQ_BBT::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
@@ -37,16 +35,6 @@ void BBMgr_VXQ_BBT::Initialize() {
   WorkSpaceTake(RegionsBytesGet());
 }
 
-void BBMgr_VXQ_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                                ImagePageInfo& window) {
-  TablePageDataGet(block, page, 2, mode, data, window);
-}
-
-void BBMgr_VXQ_BBT::NewDevicesNotify() {
-  BadBlockMgr::NewDevicesNotify();
-  TemplateBlank(kV1ZeroBytes);
-}
-
 int BBMgr_VXQ_BBT::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
@@ -58,10 +46,7 @@ int BBMgr_VXQ_BBT::BadBlocksReadNotify() {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBlockMap[s][j] = phys[s];
   }
   TableBlocksMap();
-  if (m_dev_blocks >= 2) {
-    const uint32_t tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
-    if (!DataOnTablesCheck(m_dev_blocks - 2, tables, 2)) return 0;
-  }
+  if (!MappingCheck()) return 0;
   V1TablePagesBuild();
   return 0;
 }

@@ -21,8 +21,5 @@ class BBMgr_VXQ_BBT : public BBMgr_VxqTables {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
-  void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "algorithm/LM_Phapi.h"
 #include "bbm/ecc/Hamming16Chunk256.h"
 #include "bbm/page_bbt/PageBbtBlocks.h"
 #include "platform/byteorder.h"
@@ -15,7 +14,6 @@ constexpr uint32_t kChunks = 8;
 constexpr uint32_t kV1ZeroBytes = 31;
 constexpr uint32_t kHeaderBytes = 20;
 const char kWorkSpaceText[] = "Work Space not large enough, check Database !!!";
-const char kOnTablesText[] = "Image blocks reach the bad block table blocks.";
 }  // namespace
 
 BBMgr_VxqTables::BBMgr_VxqTables(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
@@ -128,23 +126,10 @@ bool BBMgr_VxqTables::WorkSpaceTake(uint64_t needed) {
   return false;
 }
 
-bool BBMgr_VxqTables::DataOnTablesCheck(uint32_t first_table, const uint32_t* tables, uint32_t count) {
-  if (!LM_Phapi::m_initialized) theLM_Phapi.Initialize();
-  const uint32_t active = theLM_Phapi.ActiveDUTMaskGet();
-  for (uint32_t j = 0; j < first_table && j < m_dev_blocks; ++j) {
-    if (!m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, j)) continue;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      if (!(active >> s & 1u) || !m_dwBlockMap[s]) continue;
-      const uint32_t p = m_dwBlockMap[s][j];
-      bool hit = p >= m_dev_blocks;
-      for (uint32_t t = 0; t < count && !hit; ++t) hit = tables[t] < m_dev_blocks && p == m_dwBlockMap[s][tables[t]];
-      if (hit) {
-        ErrorRaise(ERR_ALG, __LINE__, __FILE__, kOnTablesText);
-        return false;
-      }
-    }
-  }
-  return true;
+bool BBMgr_VxqTables::MappingCheck(bool with_tables, bool zero_is_none) {
+  const char* fault = PageBbtMappingFault(m_flashapi_p, m_dwBlockMap, m_dev_blocks, with_tables, zero_is_none);
+  if (fault) ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+  return !fault;
 }
 
 void BBMgr_VxqTables::HardwareEccRead() {
@@ -203,6 +188,16 @@ void BBMgr_VxqTables::V1TablePagesBuild() {
       for (uint32_t k = 0; k < kChunks; ++k) StoreLE16(page + m_dwMainBytes + 2 * k, codes[k]);
     }
   }
+}
+
+void BBMgr_VxqTables::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
+                                  ImagePageInfo& window) {
+  TablePageDataGet(block, page, 2, mode, data, window);
+}
+
+void BBMgr_VxqTables::NewDevicesNotify() {
+  BadBlockMgr::NewDevicesNotify();
+  TemplateBlank(kV1ZeroBytes);
 }
 
 void BBMgr_VxqTables::TablePageDataGet(uint32_t block, uint32_t page, uint32_t pages, DATA_MODE_E& mode,

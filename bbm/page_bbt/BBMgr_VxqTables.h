@@ -16,7 +16,8 @@
 //
 // Every logical block is a block of the scheme; the program range selects
 // the ones with data. No image block the job programs may land on a table
-// block, past the device or nowhere: BadBlocksReadNotify refuses that.
+// block, past the device, nowhere or on another one's block:
+// BadBlocksReadNotify refuses that (MappingCheck).
 //
 // The schemes write their own destructor line: the most derived class
 // sets m_szDtorLine.
@@ -47,6 +48,12 @@ class BBMgr_VxqTables : public BBMgr_Skip {
   // The device block count.
   uint32_t NumBlocksProgGet() override;
   uint32_t NumBlocksReadGet() override;
+  // First format: pages 0 and 1 of the two table blocks from the work
+  // space, every other page from the image.
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
+                   ImagePageInfo& window) override;
+  // The framework's reset, then the first format's blank template.
+  void NewDevicesNotify() override;
   // The destructor line, then the maps back to the host.
   ~BBMgr_VxqTables() override;
 
@@ -74,11 +81,15 @@ class BBMgr_VxqTables : public BBMgr_Skip {
   bool WorkSpaceTake(uint64_t needed);
   // Bytes the four sockets' table regions take, and at least WORKSPACE_MIN.
   uint64_t RegionsBytesGet() const;
-  // 553 "Image blocks reach the bad block table blocks." when a logical
-  // block below `first_table` that the job programs has, on an active
-  // socket, no block, one past the device or one of the socket's table
-  // blocks `tables` (logical blocks, `count` of them).
-  bool DataOnTablesCheck(uint32_t first_table, const uint32_t* tables, uint32_t count);
+  // Every block the job programs must land, on each active socket, on a
+  // block of the device that no other programmed logical block takes: 553
+  // "Image blocks reach the bad block table blocks." for one without a
+  // block, past the device or on a table block (logical D - 1 or D - 2),
+  // 553 "Image blocks share a physical block." for two data blocks on one.
+  // Without `with_tables` logical D - 1 and D - 2 are data blocks too. With
+  // `zero_is_none`, a map entry 0 for a logical block other than 0 means
+  // no block and nothing programmed there.
+  bool MappingCheck(bool with_tables = true, bool zero_is_none = false);
   // The listed bad blocks of socket s and their count.
   const BadBlkTable* ListGet(int s, uint32_t* listed) const;
   // "Hardware ECC" (required) into m_dwHwEcc, and the "ECC config for BBT

@@ -23,6 +23,31 @@ constexpr uint32_t LONG_BCH_PAGE_BYTES = 2112;
 uint32_t TableBlockTopDown(const BadBlockMgr::BadBlkTable* list, uint32_t listed, uint32_t logical,
                            uint32_t dev_blocks);
 
+// Schemes that build each socket's two table blocks whole in the host's
+// work space keep socket s's at 2 s blocks: the block of logical D - 1,
+// then that of D - 2. Page `page` of socket s's block `mirror` (0 for
+// D - 1, 1 for D - 2); NULL without a work space.
+inline uint8_t* TableImagePageGet(uint8_t* work_space, uint32_t block_bytes, uint32_t page_bytes, int s,
+                                  uint32_t mirror, uint32_t page) {
+  if (!work_space) return nullptr;
+  return work_space + (2ull * s + mirror) * block_bytes + static_cast<uint64_t>(page) * page_bytes;
+}
+// For a page of logical D - 1 or D - 2, each socket's page of its image in
+// data[] and true; false (data untouched) for any other page.
+bool TableImagesServe(uint8_t* work_space, uint32_t block_bytes, uint32_t page_bytes, uint32_t dev_blocks,
+                      uint32_t pages_per_blk, uint32_t block, uint32_t page, uint8_t* data[4]);
+
+// Whether every logical block the job programs lands, on each active
+// socket, on a block of the device no other programmed logical block
+// takes. NULL when it does; else the fault's text: "Image blocks reach the
+// bad block table blocks." for a block without a block, past the device or
+// on a table block (logical D - 2 and D - 1 when `with_tables`), "Image
+// blocks share a physical block." for two data blocks on one. With
+// `zero_is_none` a map entry 0 for a logical block other than 0 means no
+// block and nothing programmed.
+const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint32_t dev_blocks, bool with_tables,
+                                bool zero_is_none);
+
 // Rearranges page[0..2111] in place: bytes 0..1023 stay, their parity at
 // 1024..1055, bytes 1024..2047 move to 1056..2079, their parity at
 // 2080..2111.

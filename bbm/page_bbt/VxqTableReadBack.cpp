@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "algorithm/LM_Phapi.h"
+#include "bbm/framework/MtdStyleBbt.h"
 #include "platform/ose.h"
 
 namespace {
@@ -67,6 +68,22 @@ void VxqTableReadBack::MapMerge(int s, const uint16_t* map, uint32_t bytes, uint
       if (trace) dbgprintf("dut#%d found bb at block = #%d\n", s, static_cast<int>(block));
     }
   }
+}
+
+void VxqTableReadBack::PatternNote(int s, const uint16_t* rec) {
+  uint8_t pattern[MtdStyleBbt::BBT_PATTERN_BYTES];
+  for (uint32_t k = 0; k < MtdStyleBbt::BBT_PATTERN_BYTES; ++k) pattern[k] = static_cast<uint8_t>(rec[k]);
+  const MtdStyleBbt::BBT_COPY_E copy = MtdStyleBbt::CopyRecognise(pattern);
+  if (copy == MtdStyleBbt::BBT_MAIN) m_bBbt0Found[s] = 1;
+  if (copy == MtdStyleBbt::BBT_MIRROR) m_bBbt1Found[s] = 1;
+}
+
+void VxqTableReadBack::MtdMapTake(int s, const uint16_t* map, uint32_t main_bytes, uint32_t dev_blocks,
+                                  uint32_t table_block, int32_t page) {
+  if (!m_bBbt0Found[s] && !m_bBbt1Found[s]) return;
+  const uint32_t mapBytes = MtdStyleBbt::MapBytesGet(dev_blocks);
+  MapMerge(s, map, mapBytes < main_bytes ? mapBytes : main_bytes, dev_blocks, true);
+  Taken(s, table_block, page);
 }
 
 bool VxqTableReadBack::AnyActive() { return (ActiveMask() & 0xFu) != 0; }

@@ -38,6 +38,16 @@ class VxqTableReadBack {
   // for map bytes j < bytes and blocks below `below`; an element 0xFF
   // holds no bad block. With `trace`, one debug line a block.
   void MapMerge(int s, const uint16_t* map, uint32_t bytes, uint32_t below, bool trace);
+  // MTD-style tables: the pattern at `rec` (four 16-bit elements, each
+  // byte in the low half) sets the socket's BBT0 ("Bbt0") or BBT1 ("1tbB")
+  // flag.
+  void PatternNote(int s, const uint16_t* rec);
+  // MTD-style tables: when either flag of socket s is set, every block the
+  // map names bad (the table blocks too) is taken, with a debug line each,
+  // and the socket's table is logical block `table_block` at read page
+  // `page`.
+  void MtdMapTake(int s, const uint16_t* map, uint32_t main_bytes, uint32_t dev_blocks, uint32_t table_block,
+                  int32_t page);
   // Whether any socket is active (the core reads on while it is).
   static bool AnyActive();
   // Hands the merged bad blocks to the core: false when no socket had a
