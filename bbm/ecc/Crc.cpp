@@ -30,12 +30,20 @@ uint32_t Crc::Update(uint32_t crc, const uint8_t* data, uint32_t length) const {
     for (uint32_t i = 0; i < length; ++i) crc = m_dwTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
   }
+  if (m_dwWidth == 32) {
+    for (uint32_t i = 0; i < length; ++i) crc = m_dwTable[(crc >> 24) ^ data[i]] ^ (crc << 8);
+    return crc;
+  }
   const uint32_t shift = m_dwWidth - 8;
   for (uint32_t i = 0; i < length; ++i) crc = (m_dwTable[((crc >> shift) ^ data[i]) & 0xFF] ^ (crc << 8)) & m_dwMask;
   return crc;
 }
 
 uint32_t Crc::RegisterFormUpdate(uint32_t reg, const uint8_t* data, uint32_t length) const {
+  if (m_dwWidth == 32) {
+    for (uint32_t i = 0; i < length; ++i) reg = m_dwTable[reg >> 24] ^ (reg << 8 | data[i]);
+    return reg;
+  }
   const uint32_t shift = m_dwWidth - 8;
   for (uint32_t i = 0; i < length; ++i) reg = (m_dwTable[(reg >> shift) & 0xFF] ^ (reg << 8 | data[i])) & m_dwMask;
   return reg;
