@@ -92,7 +92,9 @@ int BBMgr_Skip_VXQ_BBT_MPF_V2::BB_TableAnalyzeResult(int index, uint16_t* data[4
         (index == 0 ? m_rb.m_bBbt0Found : m_rb.m_bBbt1Found)[s] = 1;
     } else if ((index == 1 && m_rb.m_bBbt0Found[s]) || (index == 3 && m_rb.m_bBbt1Found[s])) {
       const uint32_t bytes = m_dwMainBytes < m_dev_blocks / 4 ? m_dwMainBytes : m_dev_blocks / 4;
-      m_rb.MapMerge(s, d, bytes, m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0, false);
+      // The table blocks' own entries are taken too: a table block that was
+      // bad when the table was written must not carry the next one.
+      m_rb.MapMerge(s, d, bytes, m_dev_blocks, false);
       m_rb.Taken(s, m_dev_blocks - 1 - static_cast<uint32_t>(index) / 2, index);
     }
   }

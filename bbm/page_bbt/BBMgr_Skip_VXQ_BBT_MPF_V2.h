@@ -9,8 +9,8 @@
 // 1024..2047, its parity (LongBchPageCode).
 //
 // Read-back: page 0 of D - 1 ("BBT" and a zero) and then its page 1 (the
-// map), else pages 0 and 1 of D - 2; the map's entries for the table
-// blocks D - 2 and D - 1 are not taken.
+// map), else pages 0 and 1 of D - 2; every block the map names bad is
+// taken, the table blocks included.
 #pragma once
 
 #include <cstdint>

@@ -127,7 +127,7 @@ bool BBMgr_VxqTables::WorkSpaceTake(uint64_t needed) {
 }
 
 bool BBMgr_VxqTables::MappingCheck(bool with_tables, bool zero_is_none) {
-  const char* fault = PageBbtMappingFault(m_flashapi_p, m_dwBlockMap, m_dev_blocks, with_tables, zero_is_none);
+  const char* fault = PageBbtMappingFault(m_flashapi_p, m_dwBlockMap, m_dev_blocks, m_dev_blocks, with_tables, zero_is_none);
   if (fault) ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
   return !fault;
 }

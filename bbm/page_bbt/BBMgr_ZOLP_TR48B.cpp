@@ -148,7 +148,7 @@ int BBMgr_ZOLP_TR48B::BadBlocksReadNotify() {
     m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1);
   }
   if (result == 0) {
-    const char* fault = PageBbtMappingFault(m_flashapi_p, m_map, D, true, false);
+    const char* fault = PageBbtMappingFault(m_flashapi_p, m_map, D, D, true, false);
     if (fault) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
       return 0;

@@ -43,8 +43,8 @@ void LongBchPageCode(uint8_t* page) {
   std::memcpy(page + 2080, b, 32);
 }
 
-const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint32_t dev_blocks, bool with_tables,
-                                bool zero_is_none) {
+const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint32_t dev_blocks,
+                                uint32_t logical_blocks, bool with_tables, bool zero_is_none) {
   if (!LM_Phapi::m_initialized) theLM_Phapi.Initialize();
   const uint32_t active = theLM_Phapi.ActiveDUTMaskGet();
   const uint32_t firstTable = with_tables && dev_blocks >= 2 ? dev_blocks - 2 : dev_blocks;
@@ -53,7 +53,7 @@ const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint
     if (!(active >> s & 1u) || !maps[s]) continue;
     const uint32_t* map = maps[s];
     std::fill(owner.begin(), owner.end(), PAGE_BBT_NO_BLOCK);
-    for (uint32_t j = 0; j < dev_blocks; ++j) {
+    for (uint32_t j = 0; j < logical_blocks && j < dev_blocks; ++j) {
       if (!api->RangeUnitSelected(RANGE_PROGRAM, j)) continue;
       const uint32_t p = map[j];
       if (zero_is_none && p == 0 && j != 0) continue;

@@ -37,7 +37,7 @@ inline uint8_t* TableImagePageGet(uint8_t* work_space, uint32_t block_bytes, uin
 bool TableImagesServe(uint8_t* work_space, uint32_t block_bytes, uint32_t page_bytes, uint32_t dev_blocks,
                       uint32_t pages_per_blk, uint32_t block, uint32_t page, uint8_t* data[4]);
 
-// Whether every logical block the job programs lands, on each active
+// Whether every logical block below `logical_blocks` the job programs lands, on each active
 // socket, on a block of the device no other programmed logical block
 // takes. NULL when it does; else the fault's text: "Image blocks reach the
 // bad block table blocks." for a block without a block, past the device or
@@ -45,8 +45,8 @@ bool TableImagesServe(uint8_t* work_space, uint32_t block_bytes, uint32_t page_b
 // blocks share a physical block." for two data blocks on one. With
 // `zero_is_none` a map entry 0 for a logical block other than 0 means no
 // block and nothing programmed.
-const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint32_t dev_blocks, bool with_tables,
-                                bool zero_is_none);
+const char* PageBbtMappingFault(FlashProgAPI* api, uint32_t* const maps[4], uint32_t dev_blocks,
+                                uint32_t logical_blocks, bool with_tables, bool zero_is_none);
 
 // Rearranges page[0..2111] in place: bytes 0..1023 stay, their parity at
 // 1024..1055, bytes 1024..2047 move to 1056..2079, their parity at
