@@ -41,13 +41,12 @@ BadBlockMgr* BBMgr_MP_BBT_with_12BitECC::Construct(BB_SCHEME_PARAMS* p) {
   return BBSchemeBuild<BBMgr_MP_BBT_with_12BitECC>(p);
 }
 
-BBMgr_MP_BBT_with_12BitECC::BBMgr_MP_BBT_with_12BitECC(uint32_t dev_blocks, uint32_t img_blocks,
-                                                       uint32_t pages_per_blk, uint32_t blk_bad_max,
-                                                       uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                                                       uint8_t dev_word_bits, uint32_t die_avail_start,
-                                                       uint32_t die_img_start, uint32_t die_avail_end,
-                                                       uint32_t die_img_end, uint32_t dev_avail_max,
-                                                       uint32_t bb_mark_offset)
+BBMgr_MP_BBT_with_12BitECC::BBMgr_MP_BBT_with_12BitECC(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
+                                                       uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz,
+                                                       FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                                       uint32_t die_avail_start, uint32_t die_img_start,
+                                                       uint32_t die_avail_end, uint32_t die_img_end,
+                                                       uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                  die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
       m_bBBInfo(nullptr),
@@ -120,7 +119,8 @@ void BBMgr_MP_BBT_with_12BitECC::Initialize() {
     return;
   }
   if (m_dev_blocks > kMaxBlocks) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Unsupport dev_block.currently only support <= 4096: page buff should change in SW");
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__,
+               "Unsupport dev_block.currently only support <= 4096: page buff should change in SW");
     return;
   }
   m_dwPartNum = 0;
@@ -361,8 +361,7 @@ int BBMgr_MP_BBT_with_12BitECC::BB_InitialHandleBBMark() {
 
 int BBMgr_MP_BBT_with_12BitECC::BB_MarkGetNumPages(int) { return 2; }
 
-int BBMgr_MP_BBT_with_12BitECC::BB_MarkQueryPage(int index, int block, int& page, uint16_t* compare,
-                                                 uint16_t* mask) {
+int BBMgr_MP_BBT_with_12BitECC::BB_MarkQueryPage(int index, int block, int& page, uint16_t* compare, uint16_t* mask) {
   page = index;
   for (uint32_t w = 0; w < m_page_sz; ++w) mask[w] = 0xFFFF;
   if (m_page_sz <= MARK_POS2) return 1;

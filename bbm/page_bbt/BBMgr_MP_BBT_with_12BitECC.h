@@ -52,8 +52,7 @@ class BBMgr_MP_BBT_with_12BitECC : public BBMgr_Skip {
   int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
   // D - R.
   uint32_t NumBlocksProgGet() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   int BB_QueryStyle() override;
   int BB_InitialHandleBBMark() override;

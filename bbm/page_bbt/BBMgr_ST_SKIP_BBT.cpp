@@ -257,8 +257,9 @@ int BBMgr_ST_SKIP_BBT::BB_TableAnalyzeResult(int index, uint16_t* data[4]) {
     if (!(active >> s & 1u) || m_FoundTableInDevice[s] || !data[s]) continue;
     uint8_t* buf = m_read_buf[s];
     std::memset(buf, 0xFF, m_page_size_bytes);
-    // One word a bus word of the page: its bytes fill the buffer exactly.
-    BBTable_Flexmemcpy(buf, reinterpret_cast<uint8_t*>(data[s]), m_page_sz, 0);
+    // One element per bus word (the byte in its low half on this 8-bit
+    // bus): the page's bytes fill the buffer exactly, never past it.
+    for (uint32_t k = 0; k < m_page_size_bytes; ++k) buf[k] = static_cast<uint8_t>(data[s][k] & 0xFF);
     if (index % 2 == 0) {
       MtdStyleBbt::BadInfoMerge(buf, m_dev_blocks, m_bb_info, s);
     } else if (std::memcmp(buf, MtdStyleBbt::m_main_pattern, MtdStyleBbt::BBT_PATTERN_BYTES) == 0 && buf[4] == 0x01 &&

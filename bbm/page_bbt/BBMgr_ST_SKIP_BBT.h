@@ -35,8 +35,7 @@ class BBMgr_ST_SKIP_BBT : public BBMgr_Skip {
   void Initialize() override;
   uint32_t NumBlocksProgGet() override;
   uint32_t NumBlocksReadGet() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   int GetNumBlocksPreProg() override;
   uint32_t GetPreProgBlock(uint32_t index, uint32_t phys[4]) override;

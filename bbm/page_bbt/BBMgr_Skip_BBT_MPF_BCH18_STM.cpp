@@ -30,9 +30,9 @@ BBMgr_Skip_BBT_MPF_BCH18_STM::BBMgr_Skip_BBT_MPF_BCH18_STM(
     uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max, uint32_t page_size,
     uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
     uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max, uint32_t)
-    : BBMgr_Skip_BBT_MPF_BCH18_STM(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz,
-                                   flashapi_p, dev_word_bits, die_avail_start, die_img_start, die_avail_end,
-                                   die_img_end, dev_avail_max, 0, true) {}
+    : BBMgr_Skip_BBT_MPF_BCH18_STM(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                                   dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end,
+                                   dev_avail_max, 0, true) {}
 
 BBMgr_Skip_BBT_MPF_BCH18_STM::BBMgr_Skip_BBT_MPF_BCH18_STM(
     uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max, uint32_t page_size,
@@ -121,8 +121,8 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     uint32_t n = 0;
     const BadBlkTable* list = ListGet(s, &n);
-    MtdStyleBbt::MapBuild(TableImagePage(s, 0, 0), mapBytes < m_dwMainBytes ? mapBytes : m_dwMainBytes,
-                          m_dev_blocks, list, n);
+    MtdStyleBbt::MapBuild(TableImagePage(s, 0, 0), mapBytes < m_dwMainBytes ? mapBytes : m_dwMainBytes, m_dev_blocks,
+                          list, n);
     uint8_t* rec = TableImagePage(s, 0, last);
     std::memcpy(rec, MtdStyleBbt::m_main_pattern, MtdStyleBbt::BBT_PATTERN_BYTES);
     rec[4] = 0x01;
@@ -157,7 +157,8 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BB_TableAnalyzeResult(int index, uint16_t* dat
     if (index % 2 == 0)
       m_rb.PatternNote(s, data[s]);
     else
-      m_rb.MtdMapTake(s, data[s], m_dwMainBytes, m_dev_blocks, m_dev_blocks - 1 - static_cast<uint32_t>(index) / 2, index);
+      m_rb.MtdMapTake(s, data[s], m_dwMainBytes, m_dev_blocks, m_dev_blocks - 1 - static_cast<uint32_t>(index) / 2,
+                      index);
   }
   return VxqTableReadBack::AnyActive() ? 1 : 0;
 }

@@ -25,18 +25,16 @@ class BBMgr_Skip_BBT_MPF_BCH18_STM : public BBMgr_VxqV2Partitions {
   static constexpr uint32_t WORKSPACE_MIN = 0x110000;
 
   // 553 "Not supported NAND GEOMETRY " unless a page has 2048 main words.
-  BBMgr_Skip_BBT_MPF_BCH18_STM(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
-                               uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                               uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
-                               uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
-                               uint32_t bb_mark_offset);
+  BBMgr_Skip_BBT_MPF_BCH18_STM(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+                               uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                               uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
+                               uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset);
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   // Logical D - 1 and D - 2: every page from the socket's block image.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   int BB_TableAnalyzeResult(int index, uint16_t* data[4]) override;
@@ -45,11 +43,11 @@ class BBMgr_Skip_BBT_MPF_BCH18_STM : public BBMgr_VxqV2Partitions {
   void GenEccReConstruct(uint8_t* page);
 
  protected:
-  BBMgr_Skip_BBT_MPF_BCH18_STM(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
-                               uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                               uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
-                               uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
-                               uint32_t bb_mark_offset, bool geometry_checked);
+  BBMgr_Skip_BBT_MPF_BCH18_STM(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+                               uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                               uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
+                               uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset,
+                               bool geometry_checked);
 
   uint64_t WorkSpaceNeeded() override;
   // The first WorkSpaceNeeded bytes of the work space 0xFF.

@@ -32,9 +32,9 @@ BBMgr_Skip_BBT_MPF_KQ51ECC_HCC::BBMgr_Skip_BBT_MPF_KQ51ECC_HCC(
     uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max, uint32_t page_size,
     uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
     uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max, uint32_t)
-    : BBMgr_Skip_BBT_MPF_BCH18_STM(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz,
-                                   flashapi_p, dev_word_bits, die_avail_start, die_img_start, die_avail_end,
-                                   die_img_end, dev_avail_max, 0, false),
+    : BBMgr_Skip_BBT_MPF_BCH18_STM(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                                   dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end,
+                                   dev_avail_max, 0, false),
       m_sig_pos(0),
       m_pRangeSel(nullptr) {
   m_szDtorLine = "BBMgr_Skip_BBT_MPF_KQ51ECC_HCC: dtor\n";
@@ -93,8 +93,8 @@ void BBMgr_Skip_BBT_MPF_KQ51ECC_HCC::BlockHeaderPut(uint8_t* page) {
   StoreBE32(page + m_dwMainBytes + kHeaderAt + 4, kHeaderWord1);
 }
 
-void BBMgr_Skip_BBT_MPF_KQ51ECC_HCC::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode,
-                                                 uint8_t* data[4], ImagePageInfo& window) {
+void BBMgr_Skip_BBT_MPF_KQ51ECC_HCC::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
+                                                 ImagePageInfo& window) {
   if (block + 2 >= m_dev_blocks || !m_pWorkSpace || !m_pRangeSel || block >= m_dev_blocks) {
     BBMgr_Skip_BBT_MPF_BCH18_STM::PageDataGet(block, page, mode, data, window);
     return;

@@ -27,18 +27,16 @@ class BBMgr_Skip_BBT_MPF_KQ51ECC_HCC : public BBMgr_Skip_BBT_MPF_BCH18_STM {
  public:
   static constexpr uint32_t WORKSPACE_MIN = 0x200000;
 
-  BBMgr_Skip_BBT_MPF_KQ51ECC_HCC(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
-                                 uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz,
-                                 FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
-                                 uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
-                                 uint32_t dev_avail_max, uint32_t bb_mark_offset);
+  BBMgr_Skip_BBT_MPF_KQ51ECC_HCC(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+                                 uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                 uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
+                                 uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset);
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   int BB_TableAnalyzeResult(int index, uint16_t* data[4]) override;

@@ -28,8 +28,7 @@ class BBMgr_Skip_VXQ_BBT_MPF_V2 : public BBMgr_VxqV2Partitions {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   int BB_TableAnalyzeResult(int index, uint16_t* data[4]) override;

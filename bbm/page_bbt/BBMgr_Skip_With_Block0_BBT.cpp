@@ -13,13 +13,13 @@ const char _BBFileName[] = "..\\BBMgr_Skip_With_Block0_BBT.cpp";
 const uint32_t _BBUniqueID = 0x133;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip_With_Block0_BBT::Construct;
 
-constexpr uint32_t kHeader = 12;     // page bytes before sector 0
+constexpr uint32_t kHeader = 12;  // page bytes before sector 0
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kParity = 13;
 constexpr uint32_t kStride = kSector + kParity;
-constexpr uint32_t kLead = 28;       // stream bytes before the table in page 0
+constexpr uint32_t kLead = 28;  // stream bytes before the table in page 0
 constexpr uint32_t kCountAt = 24;
-constexpr uint32_t kKeptFirst = 1;   // blocks 1 .. 4 kept free
+constexpr uint32_t kKeptFirst = 1;  // blocks 1 .. 4 kept free
 constexpr uint32_t kKept = 4;
 constexpr uint32_t kFirstData = kKeptFirst + kKept;
 }  // namespace
@@ -32,13 +32,12 @@ BadBlockMgr* BBMgr_Skip_With_Block0_BBT::Construct(BB_SCHEME_PARAMS* p) {
   return BBSchemeBuild<BBMgr_Skip_With_Block0_BBT>(p);
 }
 
-BBMgr_Skip_With_Block0_BBT::BBMgr_Skip_With_Block0_BBT(uint32_t dev_blocks, uint32_t img_blocks,
-                                                       uint32_t pages_per_blk, uint32_t blk_bad_max,
-                                                       uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                                                       uint8_t dev_word_bits, uint32_t die_avail_start,
-                                                       uint32_t die_img_start, uint32_t die_avail_end,
-                                                       uint32_t die_img_end, uint32_t dev_avail_max,
-                                                       uint32_t bb_mark_offset)
+BBMgr_Skip_With_Block0_BBT::BBMgr_Skip_With_Block0_BBT(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
+                                                       uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz,
+                                                       FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                                       uint32_t die_avail_start, uint32_t die_img_start,
+                                                       uint32_t die_avail_end, uint32_t die_img_end,
+                                                       uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                  die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
       m_dwUnused0(0),

@@ -36,8 +36,7 @@ class BBMgr_Skip_With_Block0_BBT : public BBMgr_Skip {
   void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t start) override;
   uint32_t NumBlocksProgGet() override;
   uint32_t NumBlocksReadGet() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   int BadBlocksReadNotify() override;
   // Returns the host buffers.
   ~BBMgr_Skip_With_Block0_BBT() override;

@@ -108,8 +108,7 @@ bool BBMgr_VxqPartitions::PartitionsMapSocket(int s) {
     const uint32_t end = m_part_end[p];
     m_part_bad[s][p] = PartitionBadCount(list, n, start, end);
     const bool tooFew = m_part_bad[s][p] > m_part_size[p] - m_part_length[p];
-    if (!PartitionSkipMapChecked(m_flashapi_p, s, p, tooFew, m_dwBlockMap[s], list, n, start, end, start,
-                                 m_dev_blocks))
+    if (!PartitionSkipMapChecked(m_flashapi_p, s, p, tooFew, m_dwBlockMap[s], list, n, start, end, start, m_dev_blocks))
       return false;
   }
   return true;

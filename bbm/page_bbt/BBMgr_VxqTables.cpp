@@ -16,11 +16,10 @@ constexpr uint32_t kHeaderBytes = 20;
 const char kWorkSpaceText[] = "Work Space not large enough, check Database !!!";
 }  // namespace
 
-BBMgr_VxqTables::BBMgr_VxqTables(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
-                                 uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                                 uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
-                                 uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
-                                 uint32_t bb_mark_offset)
+BBMgr_VxqTables::BBMgr_VxqTables(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+                                 uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                 uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
+                                 uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                  die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
       m_dwMainBytes(m_mainarea_sz_bytes),
@@ -127,7 +126,8 @@ bool BBMgr_VxqTables::WorkSpaceTake(uint64_t needed) {
 }
 
 bool BBMgr_VxqTables::MappingCheck(bool with_tables, bool zero_is_none) {
-  const char* fault = PageBbtMappingFault(m_flashapi_p, m_dwBlockMap, m_dev_blocks, m_dev_blocks, with_tables, zero_is_none);
+  const char* fault =
+      PageBbtMappingFault(m_flashapi_p, m_dwBlockMap, m_dev_blocks, m_dev_blocks, with_tables, zero_is_none);
   if (fault) ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
   return !fault;
 }

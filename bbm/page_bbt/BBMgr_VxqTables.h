@@ -50,8 +50,7 @@ class BBMgr_VxqTables : public BBMgr_Skip {
   uint32_t NumBlocksReadGet() override;
   // First format: pages 0 and 1 of the two table blocks from the work
   // space, every other page from the image.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   // The framework's reset, then the first format's blank template.
   void NewDevicesNotify() override;
   // The destructor line, then the maps back to the host.

@@ -195,7 +195,8 @@ int BBMgr_ZOLP_TR48B::BB_TableAnalyzeResult(int index, uint16_t* data[4]) {
     if (index % 2 == 0)
       m_rb.PatternNote(s, data[s]);
     else
-      m_rb.MtdMapTake(s, data[s], m_main_bytes, m_dev_blocks, m_dev_blocks - 1 - static_cast<uint32_t>(index) / 2, index);
+      m_rb.MtdMapTake(s, data[s], m_main_bytes, m_dev_blocks, m_dev_blocks - 1 - static_cast<uint32_t>(index) / 2,
+                      index);
   }
   return VxqTableReadBack::AnyActive() ? 1 : 0;
 }

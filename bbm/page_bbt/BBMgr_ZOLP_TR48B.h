@@ -33,8 +33,7 @@ class BBMgr_ZOLP_TR48B : public BBMgr_QualcommMPF_21 {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
   int BB_QueryStyle() override;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "algorithm/LM_Phapi.h"
-
 #include "bbm/ecc/Bch18Gf14Lsb1024.h"
 
 uint32_t TableBlockTopDown(const BadBlockMgr::BadBlkTable* list, uint32_t listed, uint32_t logical,

@@ -17,7 +17,11 @@ uint32_t ActiveMask() {
 }  // namespace
 
 VxqTableReadBack::VxqTableReadBack()
-    : m_bBbt0Found{}, m_bBbt1Found{}, m_pBadBlockInfo(nullptr), m_dwInfoBytes(0), m_lLastTablePage(-1),
+    : m_bBbt0Found{},
+      m_bBbt1Found{},
+      m_pBadBlockInfo(nullptr),
+      m_dwInfoBytes(0),
+      m_lLastTablePage(-1),
       m_dwTableBlock{} {}
 
 bool VxqTableReadBack::InfoTake(FlashProgAPI* api, uint32_t dev_blocks) {

@@ -60,6 +60,6 @@ class VxqTableReadBack {
   uint8_t m_bBbt1Found[SOCKETS];
   uint8_t* m_pBadBlockInfo;  // m_dwInfoBytes bytes of host memory, bit s = bad on s
   uint32_t m_dwInfoBytes;
-  int32_t m_lLastTablePage;  // -1 = nothing taken
+  int32_t m_lLastTablePage;          // -1 = nothing taken
   uint32_t m_dwTableBlock[SOCKETS];  // 0 = none taken yet
 };

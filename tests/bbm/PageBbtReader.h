@@ -49,8 +49,8 @@ inline Coded LongBchRead(const Bytes& page) {
   c.data = Slice(page, 0, 1024);
   const Bytes second = Slice(page, 1056, 1024);
   c.data.insert(c.data.end(), second.begin(), second.end());
-  c.parityOk = Slice(page, 1024, 32) == LongBchParity(Slice(page, 0, 1024)) &&
-               Slice(page, 2080, 32) == LongBchParity(second);
+  c.parityOk =
+      Slice(page, 1024, 32) == LongBchParity(Slice(page, 0, 1024)) && Slice(page, 2080, 32) == LongBchParity(second);
   return c;
 }
 // The coded page a target expects for 2048 data bytes (spare bytes past

@@ -114,14 +114,22 @@ TEST_F(MpBbt12, RefusesRecordsThatLeaveAnAreaOutOrPassTheDevice) {
     std::vector<Record> areas;
     std::string text;
   } rows[] = {
-      {"four records: the replacement area is never read", 4, {{0, 100, 60}}, "MP BBT Totoal Partition: 4 is not in 5 .. 4096."},
+      {"four records: the replacement area is never read",
+       4,
+       {{0, 100, 60}},
+       "MP BBT Totoal Partition: 4 is not in 5 .. 4096."},
       {"no records", 0, {}, "MP BBT Totoal Partition: 0 is not in 5 .. 4096."},
       {"all ones", kNone, {}, "MP BBT Totoal Partition: 4294967295 is not in 5 .. 4096."},
       {"more than blocks", D + 1, {}, "MP BBT Totoal Partition: 4097 is not in 5 .. 4096."},
       {"skip area unused", 5, {{kNone, kNone, 0}, {1000, 3000, 2000}}, "MP BBT Partition 3: the area is not used."},
       {"replacement area unused", 6, {{0, 100, 60}, {kNone, 0, 0}}, "MP BBT Partition 4: the area is not used."},
-      {"skip area past the device", 5, {{0, D + 1, 60}, {1000, 3000, 2000}}, "MP BBT Partition 3: End exceeds device size."},
-      {"replacement area past the device", 5, {{0, 100, 60}, {1000, kNone - 1, 0}},
+      {"skip area past the device",
+       5,
+       {{0, D + 1, 60}, {1000, 3000, 2000}},
+       "MP BBT Partition 3: End exceeds device size."},
+      {"replacement area past the device",
+       5,
+       {{0, 100, 60}, {1000, kNone - 1, 0}},
        "MP BBT Partition 4: End exceeds device size."},
   };
   for (const Row& r : rows) {

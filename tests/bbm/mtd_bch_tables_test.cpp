@@ -209,15 +209,14 @@ TEST_F(MtdTables, StmReadsBackTheRecordFromTheBlocksLastPage) {
     dev[k][{block, 0}] = pagebbt::LongBchWrite(pagebbt::MapOf(bad, 2048));
     dev[k][{block, 31}] = pagebbt::LongBchWrite(StmRecord(main));
   };
-  table(0, D - 1, true, {7, D - 1});     // its own block too
-  table(1, D - 2, true, {D - 1, 300});   // main one lower: D - 1 went bad
-  table(2, D - 4, false, {55});          // only a mirror left, in the fourth block
-  table(0, D - 2, false, {8});           // never looked at
+  table(0, D - 1, true, {7, D - 1});    // its own block too
+  table(1, D - 2, true, {D - 1, 300});  // main one lower: D - 1 went bad
+  table(2, D - 4, false, {55});         // only a mirror left, in the fourth block
+  table(0, D - 2, false, {8});          // never looked at
   ActiveMaskSet(0x7);
   const std::vector<uint8_t> info = ReadBack(*s, dev, &asked);
   ASSERT_EQ(asked.size(), 8u);
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(asked[i], std::make_pair(static_cast<int>(D) - 1 - i / 2, i % 2 ? 0 : 31)) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(asked[i], std::make_pair(static_cast<int>(D) - 1 - i / 2, i % 2 ? 0 : 31)) << i;
   std::vector<uint8_t> expect(D, 0);
   expect[7] = 1;
   expect[D - 1] = 1 | 2;
@@ -280,10 +279,18 @@ TEST_F(MtdTables, HccWritesTheBlockHeaderIntoEveryGoodBlock) {
     uint32_t logical;
     std::vector<uint32_t> phys;
   } rows[] = {
-      {10, {11, 10, 10, 10}},   {79, {80, 79, 79, 79}},  {80, {81, 80, 80, 80}}, {98, {99, 98, 98, 98}},
-      {99, {0, 0, 99, 99}},     {150, {150, 150, 0, 150}}, {299, {299, 299, 299, 299}},
-      {D - 5, {D - 5, D - 5, D - 5, D - 5}}, {D - 4, {D - 4, D - 4, D - 4, D - 4}}, {D - 3, {D - 3, D - 3, 0, D - 3}},
-      {D - 2, {D - 2, D - 2, D - 3, D - 2}}, {D - 1, {D - 1, D - 1, D - 1, D - 1}},
+      {10, {11, 10, 10, 10}},
+      {79, {80, 79, 79, 79}},
+      {80, {81, 80, 80, 80}},
+      {98, {99, 98, 98, 98}},
+      {99, {0, 0, 99, 99}},
+      {150, {150, 150, 0, 150}},
+      {299, {299, 299, 299, 299}},
+      {D - 5, {D - 5, D - 5, D - 5, D - 5}},
+      {D - 4, {D - 4, D - 4, D - 4, D - 4}},
+      {D - 3, {D - 3, D - 3, 0, D - 3}},
+      {D - 2, {D - 2, D - 2, D - 3, D - 2}},
+      {D - 1, {D - 1, D - 1, D - 1, D - 1}},
   };
   for (const Row& r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << r.logical;
   // Socket 2's table blocks are D - 1 and D - 3 (D - 2 is bad): D - 3
@@ -410,8 +417,9 @@ TEST_F(MtdTables, ZolpTablesCarryBch8SlotsOnTheTopGoodBlocks) {
       EXPECT_TRUE(i < 4 || (i >= 2048 && i < 2048 + 13)) << i;
     }
   }
-  EXPECT_EQ(Released(s), "BBMgr_ZOLP_TR48B: dtor\nBBMgr_QualcommMPF_21: dtor\nBBMgr_Qualcomm: dtor\n"
-                         "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(Released(s),
+            "BBMgr_ZOLP_TR48B: dtor\nBBMgr_QualcommMPF_21: dtor\nBBMgr_Qualcomm: dtor\n"
+            "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
 }
 
 TEST_F(MtdTables, ZolpRefusesPartitionsReachingTheTopBlocksAndReadsBack) {

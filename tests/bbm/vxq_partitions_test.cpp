@@ -76,13 +76,14 @@ TEST_F(VxqParts, MapsEachPartitionOverItsSocketsGoodBlocks) {
     struct Row {
       uint32_t logical;
       std::vector<uint32_t> phys;
-    } rows[] = {{11, {11, 11, 11, 11}}, {12, {13, 12, 12, 12}}, {19, {20, 19, 19, 19}}, {5, {kNone, kNone, kNone, kNone}}};
+    } rows[] = {
+        {11, {11, 11, 11, 11}}, {12, {13, 12, 12, 12}}, {19, {20, 19, 19, 19}}, {5, {kNone, kNone, kNone, kNone}}};
     for (const Row& r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << r.logical;
     const bool tables = id != kBch8;
-    EXPECT_EQ(Translate(*s, D - 1), tables ? std::vector<uint32_t>({D - 1, D - 1, D - 1, D - 2})
-                                           : std::vector<uint32_t>(4, kNone));
-    EXPECT_EQ(Translate(*s, D - 2), tables ? std::vector<uint32_t>({D - 2, D - 2, D - 3, D - 4})
-                                           : std::vector<uint32_t>(4, kNone));
+    EXPECT_EQ(Translate(*s, D - 1),
+              tables ? std::vector<uint32_t>({D - 1, D - 1, D - 1, D - 2}) : std::vector<uint32_t>(4, kNone));
+    EXPECT_EQ(Translate(*s, D - 2),
+              tables ? std::vector<uint32_t>({D - 2, D - 2, D - 3, D - 4}) : std::vector<uint32_t>(4, kNone));
     EXPECT_EQ(s->GetBadBlockMarkOffset(), id == kBch8 ? 0u : 48u);
     Released(s);
   }
@@ -147,7 +148,10 @@ TEST_F(VxqParts, RefusesLayoutsTheSchemesCannotHold) {
       {"second starts inside the first's data", {{0, 99, 60}, {50, 150, 10}}, 553, start, start},
       {"a hole before a used partition", {{kNone, kNone, 0}, {10, 19, 5}}, 553, "", start},
       {"out of order", {{100, 199, 10}, {0, 99, 10}}, 553, "", start},
-      {"End = D reaches the mapping", {{4000, D, 10}}, 32, "assert failed: endPart<m_dev_blocks",
+      {"End = D reaches the mapping",
+       {{4000, D, 10}},
+       32,
+       "assert failed: endPart<m_dev_blocks",
        "assert failed: endPart<m_dev_blocks"},
       {"End before Start, no data", {{20, 19, 0}}, 0, "", ""},
   };
@@ -325,7 +329,7 @@ TEST_P(VxqReadBack, TakesEachSocketsFirstValidTable) {
     Device dev[4] = {Programmed({7, D - 1, D - 2}, true, true), Programmed({9}, false, true),
                      Programmed({}, false, false), Programmed({3}, true, false)};
     dev[0].page[3] = pagebbt::LongBchWrite(pagebbt::MapOf({8}, 2048));  // never looked at
-    ActiveMaskSet(0x7);  // socket 3 off
+    ActiveMaskSet(0x7);                                                 // socket 3 off
     Host().RecordsClear();
     ASSERT_EQ(s->BB_InitialHandleBBMark(), 1);
     for (int i = 0; i < 4; ++i) {
@@ -426,8 +430,7 @@ TEST(VxqPartitionsWholeJob, SecondFormatReadBackFromReprogrammedDevices) {
   testjob::StdNandJob job(c);
   job.Host().WorkSpaceSet(16 * kPageBytes);
   ASSERT_TRUE(job.Start()) << "fresh devices: the factory-mark scan";
-  const Device dev[3] = {Programmed({7}, true, true), Programmed({D - 1, 50}, false, true),
-                         Programmed({}, true, true)};
+  const Device dev[3] = {Programmed({7}, true, true), Programmed({D - 1, 50}, false, true), Programmed({}, true, true)};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 4; ++i)
       if (dev[s].page[i] != Erased()) job.PageWrite(s, D - 1 - i / 2, i % 2, dev[s].page[i]);
