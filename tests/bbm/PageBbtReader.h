@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/bbm/BchReference.h"
+#include "tests/bbm/BinaryBchReference.h"
 
 namespace pagebbt {
 
@@ -21,16 +21,17 @@ inline Bytes Slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin()
 // The parity a code gives `data`, from its definition: the remainder of
 // the message times x^r by the generator of the minimal polynomials.
 inline Bytes ReferenceParity(const Bytes& data, int m, uint32_t poly, uint32_t t, bool lsbFirst, size_t bytes) {
-  static std::vector<std::pair<uint64_t, bchref::Poly>> generators;
+  static std::vector<std::pair<uint64_t, bchref::Bits>> generators;
   const uint64_t key = uint64_t(m) << 40 | uint64_t(poly) << 8 | t;
-  const bchref::Poly* g = nullptr;
+  const bchref::Bits* g = nullptr;
   for (auto& e : generators)
     if (e.first == key) g = &e.second;
   if (!g) {
-    generators.push_back({key, bchref::Field(m, poly).Generator(t)});
+    generators.push_back({key, bchref::Generator(ecctest::Field{m, poly}, static_cast<int>(t))});
     g = &generators.back().second;
   }
-  Bytes out = bchref::BytesOf(bchref::Remainder(bchref::BitsOf(data, lsbFirst), *g), lsbFirst);
+  Bytes out =
+      bchref::BytesOf(bchref::HighFirst(bchref::Remainder(bchref::BitsOf(data, !lsbFirst), *g)), !lsbFirst);
   out.resize(bytes, 0);
   return out;
 }

@@ -13,7 +13,7 @@
 #include "bbm/ecc/Bch12Gf13Msb518.h"
 #include "bbm/ecc/Bch18Gf14Lsb1024.h"
 #include "bbm/ecc/Bch8Gf13Lsb512.h"
-#include "tests/bbm/BchReference.h"
+#include "tests/bbm/PageBbtReader.h"
 
 namespace {
 
@@ -77,21 +77,17 @@ const Code kBch8 = {"BCH-8", 13, 0x201B, 8, 104, 512, 13, true, Bch8};
 const Code kBch8First = {"BCH-8 first sector", 13, 0x201B, 8, 104, 524, 13, true, Bch8};
 const Code kBch12 = {"BCH-12", 13, 0x201B, 12, 156, 518, 20, false, Bch12};
 
-const bchref::Poly& Generator(const Code& c) {
-  static std::vector<std::pair<const Code*, bchref::Poly>> cache;
+const bchref::Bits& Generator(const Code& c) {
+  static std::vector<std::pair<const Code*, bchref::Bits>> cache;
   for (auto& e : cache)
     if (e.first->m == c.m && e.first->t == c.t) return e.second;
-  bool binary = false;
-  cache.push_back({&c, bchref::Field(c.m, c.poly).Generator(c.t, &binary)});
-  EXPECT_TRUE(binary) << "minimal polynomials have binary coefficients";
+  cache.push_back({&c, bchref::Generator(ecctest::Field{c.m, c.poly}, static_cast<int>(c.t))});
   return cache.back().second;
 }
 
 // The parity by long division, packed as the code stores it.
 Bytes Reference(const Code& c, const Bytes& data) {
-  Bytes out = bchref::BytesOf(bchref::Remainder(bchref::BitsOf(data, c.lsbFirst), Generator(c)), c.lsbFirst);
-  out.resize(c.parityBytes, 0);
-  return out;
+  return pagebbt::ReferenceParity(data, c.m, c.poly, c.t, c.lsbFirst, c.parityBytes);
 }
 
 TEST(PageBbtBch, KnownParities) {
@@ -140,19 +136,19 @@ TEST(PageBbtBch, KnownParities) {
 TEST(PageBbtBch, GeneratorsAreTheProductsOfTheMinimalPolynomials) {
   for (const Code* c : {&kLong, &kBch8, &kBch12}) {
     SCOPED_TRACE(c->name);
-    const bchref::Poly& g = Generator(*c);
+    const bchref::Bits& g = Generator(*c);
     EXPECT_EQ(g.size() - 1, c->parityBits);
     // Data x^0 alone gives the generator below its top term.
     Bytes one(c->dataBytes, 0);
     one[c->dataBytes - 1] = c->lsbFirst ? 0x80 : 0x01;
-    const Bits parity = bchref::BitsOf(c->encode(one), c->lsbFirst);
+    const Bits parity = bchref::BitsOf(c->encode(one), !c->lsbFirst);
     for (uint32_t i = 0; i < c->parityBits; ++i) EXPECT_EQ(parity[i], g[c->parityBits - 1 - i]) << "x^" << i;
   }
   // The stored forms of the t = 8 generator: a text lowest degree first,
   // and 13 bytes of g0..g103 from bit 7 of byte 0.
   const char* text =
       "110001001101111100100011101000111000001011100001110010000011000011011110000001110010100010011111101010001";
-  const bchref::Poly& g8 = Generator(kBch8);
+  const bchref::Bits& g8 = Generator(kBch8);
   ASSERT_EQ(std::string(text).size(), g8.size());
   for (size_t i = 0; i < g8.size(); ++i) EXPECT_EQ(text[i] - '0', g8[i]) << i;
   const uint8_t genPoly8[13] = {0xC4, 0xDF, 0x23, 0xA3, 0x82, 0xE1, 0xC8, 0x30, 0xDE, 0x07, 0x28, 0x9F, 0xA8};
@@ -161,19 +157,20 @@ TEST(PageBbtBch, GeneratorsAreTheProductsOfTheMinimalPolynomials) {
 
 TEST(PageBbtBch, ParityIsTheRemainderAndFormsACodeword) {
   for (const Code* c : {&kLong, &kBch8, &kBch8First, &kBch12}) {
-    const bchref::Field f(c->m, c->poly);
+    const ecctest::Field f{c->m, c->poly};
     for (uint32_t seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c->name) + " seed " + std::to_string(seed));
       const Bytes data = Random(c->dataBytes, seed);
       const Bytes parity = c->encode(data);
       EXPECT_EQ(parity, Reference(*c, data));
-      Bits word = bchref::BitsOf(data, c->lsbFirst);
-      const Bits p = bchref::BitsOf(parity, c->lsbFirst);
+      Bits word = bchref::BitsOf(data, !c->lsbFirst);
+      const Bits p = bchref::BitsOf(parity, !c->lsbFirst);
       word.insert(word.end(), p.begin(), p.begin() + c->parityBits);
-      for (uint32_t j = 1; j <= 2 * c->t; ++j) EXPECT_EQ(f.Evaluate(word, static_cast<int>(j)), 0u) << "a^" << j;
+      for (uint32_t j = 1; j <= 2 * c->t; ++j)
+        EXPECT_EQ(bchref::Syndrome(f, word, static_cast<int>(j)), 0u) << "a^" << j;
       for (size_t i = c->parityBits; i < p.size(); ++i) EXPECT_EQ(p[i], 0) << "pad bit " << i;
       word[5] ^= 1;
-      EXPECT_NE(f.Evaluate(word, 1), 0u) << "a flipped bit is seen";
+      EXPECT_NE(bchref::Syndrome(f, word, 1), 0u) << "a flipped bit is seen";
     }
   }
 }
@@ -192,9 +189,7 @@ TEST(PageBbtBch, TheFamilyEncoderServesItsOtherStrengthsAndRefusesTheRest) {
     ASSERT_TRUE(CalcBCH8m3ECC(r.t, 4096, r.field, data.data(), out.data()));
     EXPECT_EQ(out[out.size() - 1], 0xEE);
     out.resize((bits + 7) / 8);
-    Bytes expect =
-        bchref::BytesOf(bchref::Remainder(bchref::BitsOf(data, true), bchref::Field(r.m, r.poly).Generator(r.t)), true);
-    EXPECT_EQ(out, expect);
+    EXPECT_EQ(out, pagebbt::ReferenceParity(data, r.m, r.poly, r.t, true, out.size()));
   }
   uint8_t out[80];
   EXPECT_FALSE(CalcBCH8m3ECC(40, 4096, 1, data.data(), out)) << "560 parity bits";
