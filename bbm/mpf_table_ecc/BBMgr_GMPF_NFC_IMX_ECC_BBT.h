@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
  public:

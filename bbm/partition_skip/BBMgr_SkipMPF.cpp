@@ -4,7 +4,7 @@
 
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/BlockMapLookup.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/framework/SmpPartitionParams.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"

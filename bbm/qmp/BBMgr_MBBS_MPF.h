@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_MBBS_MPF : public BBMgr_QualcommPartitions {
  public:

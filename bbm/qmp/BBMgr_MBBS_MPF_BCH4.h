@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_MBBS_MPF_BCH4 : public BBMgr_QualcommPartitions {
  public:

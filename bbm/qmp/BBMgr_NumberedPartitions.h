@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 template <uint32_t N>
 class BBMgr_NumberedPartitions : public BBMgr_Qualcomm {

@@ -4,7 +4,7 @@
 
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/BitParity.h"
-#include "bbm/framework/KvtBootStructure.h"
+#include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"

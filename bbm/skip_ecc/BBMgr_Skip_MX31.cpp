@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "bbm/framework/BootStructCopies.h"
+#include "bbm/skip_ecc/BootStructCopies.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/KvtBootStructure.h"
+#include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/NfcHamming.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "platform/byteorder.h"

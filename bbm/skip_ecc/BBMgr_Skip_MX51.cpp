@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/framework/BootStructCopies.h"
+#include "bbm/skip_ecc/BootStructCopies.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/GeneratorTextBch.h"
-#include "bbm/framework/KvtBootStructure.h"
+#include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"

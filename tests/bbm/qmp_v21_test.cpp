@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_QualcommMPF_21.h"
+#include "bbm/partition_skip/BBMgr_QualcommMPF_21.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeJob.h"
