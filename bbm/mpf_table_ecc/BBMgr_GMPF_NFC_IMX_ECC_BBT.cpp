@@ -282,19 +282,13 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::SwapEndianBuff(uint8_t* buf, uint32_t n) {
   }
 }
 
-void BBMgr_GMPF_NFC_IMX_ECC_BBT::Flexmemcpy(uint8_t* dst, const uint16_t* src, uint32_t count, uint8_t width) {
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::Flexmemcpy(uint8_t* dst, uint16_t* src, uint32_t count, uint8_t width) {
   const uint32_t bits = width ? width : m_dev_word_size * 8;
-  if (count == 0) count = m_page_size + m_spare_sz;
-  if (bits == 16) {
-    for (uint32_t k = 0; k < count; ++k) {
-      dst[2 * k] = static_cast<uint8_t>(src[k] >> 8);
-      dst[2 * k + 1] = static_cast<uint8_t>(src[k]);
-    }
-  } else if (bits == 8) {
-    for (uint32_t k = 0; k < count; ++k) dst[k] = static_cast<uint8_t>(src[k]);
-  } else {
+  if (bits != 8 && bits != 16) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
+    return;
   }
+  BBTable_Flexmemcpy(dst, reinterpret_cast<uint8_t*>(src), count, width);
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageBuild(int s, uint8_t* buf) {

@@ -7,7 +7,6 @@
 #include "bbm/framework/Bch4M13.h"
 #include "bbm/framework/BlockMapLookup.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "platform/byteorder.h"
 #include "platform/ose.h"
 
 namespace {
@@ -310,23 +309,11 @@ int BBMgr_MBBS_MPF_BCH4::BB_TableQueryPage(int index, int& block, int& page) {
   return 1;
 }
 
-void BBMgr_MBBS_MPF_BCH4::PageWordsCopy(uint8_t* dst, const uint16_t* words) {
-  // The read words are the bus's values: an 8-bit bus carries its byte in
-  // the low half, a 16-bit bus its first byte in the high half.
-  const uint32_t count = m_page_size + m_spare_sz;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (m_dev_word_size == 2)
-      StoreBE16(dst + 2 * i, words[i]);
-    else
-      dst[i] = static_cast<uint8_t>(words[i]);
-  }
-}
-
 int BBMgr_MBBS_MPF_BCH4::BB_TableAnalyzeResult(int, uint16_t* data[4]) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (m_BBTExist & (1u << s)) continue;
     if (!data[s] || !m_phys_page[s] || !m_bbt_page[s]) continue;
-    PageWordsCopy(m_phys_page[s], data[s]);
+    BBTable_Flexmemcpy(m_phys_page[s], reinterpret_cast<uint8_t*>(data[s]), 0, 0);
     ConvertPhysicalPageToLogicPage(m_phys_page[s], m_bbt_page[s]);
     if (m_dev_word_size == 2) BBMgr_SwapEndian(m_bbt_page[s], BBT_PAGE_BYTES, nullptr, 16);
     const uint8_t* pattern = m_bbt_page[s] + BBT_PATTERN_OFFSET;

@@ -76,8 +76,6 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_QualcommPartitions {
   // The table blocks of socket s, over whatever a partition mapped there.
   void TableBlocksMap(int s);
   void CreateBBT();
-  // One read page of words into the socket's page bytes.
-  void PageWordsCopy(uint8_t* dst, const uint16_t* words);
   bool TableBlock(uint32_t block) const;
 
   uint32_t m_bbs_part;           // last partition of group 1
