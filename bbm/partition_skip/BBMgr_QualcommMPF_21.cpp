@@ -33,6 +33,15 @@ void BBMgr_QualcommMPF_21::Initialize() {
     return;
   }
   SFValueGetPrivate("QMP Data Offset", &m_data_offset, __LINE__, __FILE__);
+  // Every partition is a range of device blocks: a count beyond them is a
+  // wrong job, not a reason to take memory for billions of entries.
+  if (count > m_dev_blocks) {
+    char text[64];
+    std::snprintf(text, sizeof text, "QMP Max Partitions %u exceeds %u.", static_cast<unsigned>(count),
+                  static_cast<unsigned>(m_dev_blocks));
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, text);
+    return;
+  }
   m_num_partitions = count;
   PartitionsAllocate(count);
 

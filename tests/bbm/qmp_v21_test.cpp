@@ -261,6 +261,29 @@ TEST_F(QmpV21, Refusals) {
   }
 }
 
+TEST_F(QmpV21, APartitionCountBeyondTheDeviceIsRefusedBeforeAnyTable) {
+  const struct {
+    uint32_t count;
+    std::string text;
+  } rows[] = {{0xFFFFFFFFu, "QMP Max Partitions 4294967295 exceeds 4096."},
+              {kDevBlocks + 1, "QMP Max Partitions 4097 exceeds 4096."},
+              // As many as the device has blocks: read until the first one missing.
+              {kDevBlocks, "Missing parameter: QMP Partition 1 Start"}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.count);
+    PartitionsSet({{0, 9, 8}}, 0);
+    Host().ParamSet("QMP Max Partitions", r.count);
+    m_params = SchemeParams(&Host());
+    Host().ParamSet("Bad block handling type", kId);
+    BadBlockMgr *s = nullptr;
+    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
+    Keep(s);
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
+    EXPECT_EQ(LastText(), r.text);
+    Released(s);
+  }
+}
+
 TEST_F(QmpV21, AnEndOnTheDeviceSizeFailsTheMapping) {
   BadBlockMgr *s = Make({{4000, 4096, 8}});
   ASSERT_NE(s, nullptr) << LastText();
