@@ -15,6 +15,7 @@
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/TableTailJob.h"
 #include "tests/support/NandPageWrite.h"
 
 namespace {
@@ -500,27 +501,12 @@ sim::SimWorldConfig Bch4World() {
   return c;
 }
 
-std::string JobError(testjob::StdNandJob& job) {
-  return job.Host().LastError() ? job.Host().LastError()->what() : "";
-}
-
-// After the start: the image's blocks, then the table blocks' window as
-// the host hands over the end of a device image; programmed and verified.
-void ProgramWithTail(testjob::StdNandJob& job) {
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0) << JobError(job);
-  ImageWindow tail(4094, 2, 0x77);
-  ImagePageInfo& w = tail.Info();
-  w.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-  job.Host().CurrentOperationSet(HOST_OP_PROGRAM);
-  ASSERT_EQ(job.Op([&] { return job.Nand().Program(w); }), 0) << JobError(job);
-  job.Host().CurrentOperationSet(HOST_OP_VERIFY);
-  EXPECT_EQ(job.Op([&] { return job.Nand().Verify(w); }), 0) << JobError(job);
-}
+using tabletail::JobError;
 
 TEST(MbbsBch4Job, AFreshDeviceGetsItsTablesAndTheImageAroundItsBadBlocks) {
   testjob::StdNandJob job(Bch4World().FactoryBad(1, {4}).FactoryBad(2, {4095}).Image(NumberedImage(13)));
   ASSERT_TRUE(job.Start()) << JobError(job);
-  ProgramWithTail(job);
+  tabletail::ImageAndTableTailProgram(job);
   if (HasFatalFailure()) return;
   const std::vector<std::vector<uint32_t>> bad = {{}, {4}, {4095}, {}};
   for (int s = 0; s < 4; ++s) {
@@ -547,7 +533,7 @@ TEST(MbbsBch4Job, AReprogrammedDeviceKeepsItsTablesAndBumpsTheirVersion) {
   job.Host().Ranges().SelectRange(RANGE_ERASE, 0, 4096, true);
   job.Host().Ranges().Commit();
   ASSERT_EQ(job.Op([&] { return job.Nand().Erase(); }), 0) << JobError(job);
-  ProgramWithTail(job);
+  tabletail::ImageAndTableTailProgram(job);
   if (HasFatalFailure()) return;
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);

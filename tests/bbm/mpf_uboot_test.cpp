@@ -14,6 +14,7 @@
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/TableTailJob.h"
 
 namespace {
 
@@ -297,21 +298,8 @@ TEST(MpfUbootWholeJob, ProgramsPartitionsAndTablePagesAroundACheckedBadBlock) {
   c.FactoryBad(1, {30});  // a mark at byte 2048 alone: good to this target
   StdNandJob job(c.Image(NumberedImage(10)));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
-      << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  // The table blocks' window, as the host hands over the end of a device image.
-  std::vector<uint8_t> tail(2 * 64 * kPageBytes, 0x77);
-  ImagePageInfo w{};
-  w.beg_data_p = tail.data();
-  w.end_data_p = tail.data() + tail.size() - 1;
-  w.beg_offset = 4094u * 64 * kPageBytes;
-  w.beg_sector = 4094;
-  w.num_sectors = 2;
-  w.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-  job.Host().CurrentOperationSet(HOST_OP_PROGRAM);
-  ASSERT_EQ(job.Op([&] { return job.Nand().Program(w); }), 0);
-  job.Host().CurrentOperationSet(HOST_OP_VERIFY);
-  EXPECT_EQ(job.Op([&] { return job.Nand().Verify(w); }), 0);
+  tabletail::ImageAndTableTailProgram(job);
+  if (HasFatalFailure()) return;
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> bad = s == 2 ? std::vector<uint32_t>{2} : std::vector<uint32_t>{};
