@@ -122,6 +122,22 @@ class BbmFixture : public ::testing::Test {
   }
   std::string LastText() { return Host().LastError() ? Host().LastError()->Text() : std::string(); }
 
+  // The code that refuses a scheme's layout: Initialize's, or with
+  // `atMapping` (Initialize then passes) the first mapping's, after a
+  // detection without bad blocks.
+  uint32_t RefusalCodeGet(BadBlockMgr& s, bool atMapping) {
+    const uint32_t init = RunCode([&] { s.Initialize(); });
+    if (!atMapping) return init;
+    if (init != 0) {
+      ADD_FAILURE() << "Initialize refused: " << LastText();
+      return init;
+    }
+    return RunCode([&] {
+      Report(s, {{}, {}, {}, {}});
+      s.BadBlocksReadNotify();
+    });
+  }
+
   sim::SimWorld m_world;
   BadBlockMgr::BB_SCHEME_PARAMS m_params{};
   std::vector<BadBlockMgr*> m_built;

@@ -9,6 +9,7 @@
 
 #include "bbm/partition_skip/BBMgr_SkipMPF.h"
 #include "tests/bbm/PartitionRangeFixture.h"
+#include "tests/bbm/SmpPartitions.h"
 
 namespace {
 
@@ -19,21 +20,11 @@ using rangetest::Codes;
 constexpr uint32_t kId = 0x42;
 constexpr uint32_t P = kPagesPerBlk;
 
-struct Pages {
-  uint32_t start, end, length;  // pages
-};
+using Pages = smptest::SmpPartition;  // pages
 
 class SkipPartition : public rangetest::PartitionRangeFixture {
  protected:
-  void PartitionsSet(const std::vector<Pages> &parts) {
-    Host().ParamSet("SMP Partition Number", static_cast<uint32_t>(parts.size()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
-      Host().ParamSet(n + "Start", parts[i].start);
-      Host().ParamSet(n + "End", parts[i].end);
-      Host().ParamSet(n + "Length", parts[i].length);
-    }
-  }
+  void PartitionsSet(const std::vector<Pages>& parts) { smptest::SmpPartitionsSet(Host(), parts); }
   BadBlockMgr *Make(const std::vector<Pages> &parts, BadBlockMgr::BB_SCHEME_PARAMS params) {
     PartitionsSet(parts);
     ProgramRangeFull();
