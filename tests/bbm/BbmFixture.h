@@ -122,20 +122,20 @@ class BbmFixture : public ::testing::Test {
   }
   std::string LastText() { return Host().LastError() ? Host().LastError()->Text() : std::string(); }
 
-  // The code that refuses a scheme's layout: Initialize's, or with
-  // `atMapping` (Initialize then passes) the first mapping's, after a
+  // A scheme's layout refused with `code` and `text`: by Initialize, or with
+  // `atMapping` (Initialize then passes) by the first mapping, after a
   // detection without bad blocks.
-  uint32_t RefusalCodeGet(BadBlockMgr& s, bool atMapping) {
-    const uint32_t init = RunCode([&] { s.Initialize(); });
-    if (!atMapping) return init;
-    if (init != 0) {
-      ADD_FAILURE() << "Initialize refused: " << LastText();
-      return init;
+  void RefusalCheck(BadBlockMgr& s, bool atMapping, uint32_t code, const std::string& text) {
+    uint32_t got = RunCode([&] { s.Initialize(); });
+    if (atMapping) {
+      ASSERT_EQ(got, 0u) << LastText();
+      got = RunCode([&] {
+        Report(s, {{}, {}, {}, {}});
+        s.BadBlocksReadNotify();
+      });
     }
-    return RunCode([&] {
-      Report(s, {{}, {}, {}, {}});
-      s.BadBlocksReadNotify();
-    });
+    EXPECT_EQ(got, code);
+    EXPECT_EQ(LastText(), text);
   }
 
   sim::SimWorld m_world;

@@ -214,8 +214,7 @@ TEST_F(Mbbs, LayoutErrors) {
     Host().ParamSet("ALG_MBBS: BBS 1 partition", r.bbs1);
     BadBlockMgr* s = Constructed(0xF3);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(RefusalCodeGet(*s, r.atMapping), r.code);
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Released(s);
     for (int i = 0; i < 16; ++i)
       for (const char* k : {"Start", "Length", "Size"}) {

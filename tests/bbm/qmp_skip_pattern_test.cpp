@@ -107,8 +107,7 @@ TEST_P(QmpSkipPattern, LayoutErrors) {
     if (r.removed) Host().ParamRemove(r.removed);
     BadBlockMgr* s = Constructed(GetParam().id);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(RefusalCodeGet(*s, r.atMapping), r.code);
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Released(s);
   }
 }

@@ -164,8 +164,7 @@ TEST_F(XorRemap, PartitionErrors) {
     if (r.removed) Host().ParamRemove(r.removed);
     m_params = SchemeParams(&Host());
     BadBlockMgr* s = Keep(BBMgr_KD410_Broadcom::Construct(&m_params));
-    EXPECT_EQ(RefusalCodeGet(*s, r.atMapping), r.code);
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Drop(s);
   }
 }
