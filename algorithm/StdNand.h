@@ -196,6 +196,10 @@ class StdNand : public FlashAlg64 {
     bool second;     // address slot 1 for the next engine page
     bool newStream;  // the pass did not start where the last one did
   };
+  // The discarded gang-port read before a block, made with CE high: the
+  // devices may stand at the end of the page the engine compared last, with
+  // no byte left to put out. CE is low after it.
+  void SB_GangReadDiscard();
   // Loads units until the buffer holds what the pages taken so far need.
   void SB_TopUp(SBPassState& s);
   // One block on the selected die from page `page` on: 0, or the pass's
@@ -416,4 +420,12 @@ class StdNand : public FlashAlg64 {
   bool m_bProgPending = false;
   uint32_t m_ProgPendingBlk = 0;
   uint32_t m_ProgPendingPage = 0;
+
+  // Logical blocks [first, end) that sequencer program passes compared page
+  // by page as they programmed them (interleaved verify), since power-up and
+  // with no erase since: the separate verify of a window inside them is left
+  // out, and only of such a window.
+  uint32_t m_SMComparedFirst = 0;
+  uint32_t m_SMComparedEnd = 0;
+  void SMComparedForget() { m_SMComparedFirst = m_SMComparedEnd = 0; }
 };

@@ -53,6 +53,7 @@ uint8_t HostSocket(int s) { return static_cast<uint8_t>(BadBlockMgr::SocketNumCh
 
 int StdNand::Erase() {
   if (!InitializedCheck(__LINE__, __FILE__)) return kResultEraseFail;
+  SMComparedForget();
   SwitchToDie(0, nullptr);
   if ((m_devparms_p->algo_flags & kAlgoEraseThroughScheme) || m_bb_mgr_p->NeedBBMStyleErase())
     return EraseUsingBBM();

@@ -168,6 +168,7 @@ void StdNand::SetUpPrePowerUp() {
   dbgprintf("StdNand::SetUpPrePowerUp\n");
   m_FirstOpFlags = 0xFF;
   m_DutsOffMask = 0;
+  SMComparedForget();
   for (int s = 0; s < kSockets; ++s) {
     m_pdwErrorBitsAllowLeftInBlock[s] = 0xFFFFFFFF;
     m_pErrorBitsAllowLeftPerChip[s] = m_ErrorBitsAllowedPerChip;

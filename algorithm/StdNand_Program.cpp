@@ -225,10 +225,13 @@ int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
     ProgStatusCompareSet();
   }
   uint32_t address = ProgPendingAddressTake(DeviceAddrCompute(logBlk, page));
-  if (mask == 0) return 0;
+  // The engine's result repeats the failing sockets in its time-out flags
+  // (bits 4-7); the report names the sockets.
+  const uint8_t sockets = static_cast<uint8_t>(mask & kSocketBits);
+  if (sockets == 0) return 0;
   dbgprintf("Program fail, log_blk %d, page %d\n", address >> 12, address & 0xFFF);
   uint16_t expected = *m_nand_api_p->m_gang_cmp_p;
-  return MisCompare(AlgorithmTypes::PROGRAM, static_cast<uint8_t>(mask & 0xFF), address, expected) ? 0 : 6;
+  return MisCompare(AlgorithmTypes::PROGRAM, sockets, address, expected) ? 0 : 6;
 }
 
 int StdNand::ProgStatusCheck() {

@@ -84,6 +84,17 @@ int StdNand::Program_SM(ImagePageInfo& info) {
   hw.SM_ResetSwitchMask();
   if (r == 0) r = ProgStatusCheck();
   if (ResetDevice()) r = kResultProgramFail;
+  if (r == 0 && m_bVerifyAfterProg) {
+    // Windows come in ascending order: a window that joins the blocks
+    // compared so far extends them, any other starts them afresh.
+    const bool joins = m_SMComparedFirst < m_SMComparedEnd && first >= m_SMComparedFirst && first <= m_SMComparedEnd;
+    if (!joins) {
+      m_SMComparedFirst = first;
+      m_SMComparedEnd = end;
+    } else if (end > m_SMComparedEnd) {
+      m_SMComparedEnd = end;
+    }
+  }
   return r;
 }
 
@@ -167,8 +178,15 @@ int StdNand::Verify_SM(ImagePageInfo& info) {
   if (n != m_PagesPerBlk) dbgprintf("StdNand::Verify_SM() - Verifying %d device pages per device block\n", n);
   if (first >= end) return 0;
   if (m_bVerifyAfterProg && hostOp == HOST_OP_VERIFY) {
-    dbgprintf("%s - Skip separate Verify\n", strSFVerfiyAfterProg);
-    return 0;
+    // The engine compared every page right after programming it; a window
+    // it did not program so since power-up is verified here, or nothing
+    // would have been compared.
+    if (first >= m_SMComparedFirst && end <= m_SMComparedEnd) {
+      dbgprintf("%s - Skip separate Verify\n", strSFVerfiyAfterProg);
+      return 0;
+    }
+    dbgprintf("%s - blk %d to %d not compared while programming, verifying\n", strSFVerfiyAfterProg, first,
+              end - 1);
   }
 
   int r = ResetDevice() ? kResultVerifyFail : 0;
@@ -224,12 +242,12 @@ int StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t logBlk, uint32_t* dieB
     flight.bRunning = false;
     const uint8_t v = hw.SM_VerData_GetResult();
     if (v == 0) return 0;
-    const uint16_t f = ProcessVerifyBitFail(logBlk, flight.dwPage, v, nullptr);
+    // Bits 4-7 are the engine's time-out flags of the same sockets.
+    const uint8_t f = static_cast<uint8_t>(ProcessVerifyBitFail(logBlk, flight.dwPage, v, nullptr) & kSocketBits);
     if (f == 0) return 0;
     dbgprintf("Verify fail, blk %d, page %d\n", logBlk, flight.dwPage);
     const uint16_t expected = *hw.m_gang_cmp_p;
-    return MisCompare(AlgorithmTypes::VERIFY, static_cast<uint8_t>(f & 0xFF),
-                      DeviceAddrCompute(logBlk, flight.dwPage), expected)
+    return MisCompare(AlgorithmTypes::VERIFY, f, DeviceAddrCompute(logBlk, flight.dwPage), expected)
                ? 0
                : kResultVerifyFail;
   };
@@ -285,9 +303,10 @@ int StdNand::BlankCheck_SM() {
   ImagePageInfo window{};
   if (!BlankCheckWindowOpen(window, &disturbBuf)) return kResultNotBlank;
 
-  const uint32_t pages = m_PagesPerBlk / m_VerifyStep;
-  if (pages != m_PagesPerBlk)
-    dbgprintf("StdNand::BlankCheck_SM() - Checking %d device pages per device block\n", pages);
+  // Every page, whatever "Verify Level" says, as on the standard path: the
+  // level thins out the compare of what was programmed, and a programmed
+  // page the blank check missed would be programmed over.
+  const uint32_t pages = m_PagesPerBlk;
   const uint32_t words = m_MainWords + m_SpareWords;
   const uint32_t bytes = words * (m_DataWidth / 8);
 
@@ -333,7 +352,8 @@ int StdNand::BlankCheck_SM() {
         GenerateDevAddr(dieBlk4, p, addr);
         hw.SM_SetNandAddr(addr, false);
         hw.SM_DataCompareBuff8(words, false, true);
-        const uint8_t v = hw.SM_VerData_GetResult();
+        // Bits 4-7 are the engine's time-out flags of the same sockets.
+        const uint8_t v = hw.SM_VerData_GetResult() & kSocketBits;
         if (v == 0) continue;
         dbgprintf("BlankCheck fail, blk %d, page %d\n", b, p);
         if (MisCompare(AlgorithmTypes::BLANK_CHECK, v, DeviceAddrCompute(b, p), kErased) == 0) {

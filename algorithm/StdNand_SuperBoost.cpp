@@ -99,6 +99,12 @@ int StdNand::SB_Seek(uint64_t pos, int &loaded, int &needed, int &third,
   return 1;
 }
 
+void StdNand::SB_GangReadDiscard() {
+  PinSet(m_pinCE, PIN_HIGH);
+  (void)static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
+  PinSet(m_pinCE, PIN_LOW);
+}
+
 void StdNand::SB_TopUp(SBPassState &s) {
   if (s.needed <= s.loaded)
     return;
@@ -186,6 +192,12 @@ int StdNand::SB_SchemePage(AT::DEV_OP_E op, uint32_t logBlk, uint32_t *dieBlk4,
       cpu::SpinLoop(kIdleTurns);
       BusyWait(static_cast<int>(polls), AT::PROGRAM, static_cast<int>(address),
                true);
+      // The engine never sees this page: its status is checked here, as the
+      // other paths check every page's.
+      m_bProgPending = true;
+      m_ProgPendingBlk = logBlk;
+      m_ProgPendingPage = page;
+      r = ProgStatusCheck();
     }
   } else if (op == AT::VERIFY) {
     if (PageReadStart(logBlk, dieBlk4, page, false))
@@ -202,7 +214,7 @@ int StdNand::SB_BlockRun(ImagePageInfo &info, AT::DEV_OP_E op, int failCode,
                          uint32_t logBlk, uint32_t *dieBlk4, uint32_t spareCut,
                          SBPassState &s, uint32_t *next) {
   NANDHardwareAPI &hw = *m_nand_api_p;
-  (void)static_cast<uint16_t>(*hw.m_gang_port_p);
+  SB_GangReadDiscard();
   hw.SM_SetSwitchMask(kMuxSuperBoost, kInputSuperBoost);
   *m_gang_cmp_mask_p = m_DataCompMask;
   s.needed += static_cast<int>(m_PageBytes);
@@ -210,9 +222,28 @@ int StdNand::SB_BlockRun(ImagePageInfo &info, AT::DEV_OP_E op, int failCode,
 
   const uint64_t window = uint64_t{info.beg_offset_hi} << 32 | info.beg_offset;
   const uintptr_t base = reinterpret_cast<uintptr_t>(info.beg_data_p);
-  // The page the engine ran last, so that its failure names that page even
-  // when the CPU did a page in between.
+  // The page the engine runs, so that its failure names that page even
+  // when the CPU did a page in between; none is in flight at a block's
+  // start, the last one having been collected at the previous block's end.
+  bool inFlight = false;
   uint32_t enginePage = 0;
+  // The engine page's result: true when a failure was reported and the host
+  // answered stop.
+  auto collect = [&](const char *line) {
+    if (!inFlight)
+      return false;
+    inFlight = false;
+    uint16_t v = hw.SM_VerData_GetResult();
+    if (v != 0 && op == AT::VERIFY)
+      v = ProcessVerifyBitFail(logBlk, enginePage, v, nullptr);
+    // Bits 4-7 are the engine's time-out flags of the same sockets.
+    const uint8_t sockets = static_cast<uint8_t>(v & kSocketBits);
+    if (sockets == 0)
+      return false;
+    dbgprintf(line, logBlk, enginePage);
+    return m_flashapi_p->FailureReport(
+               op, sockets, DeviceAddrCompute(logBlk, enginePage), 0) == 0;
+  };
   int r = 0;
   uint32_t p = 0;
   for (; p < m_PagesPerBlk && r == 0; ++p) {
@@ -261,24 +292,18 @@ int StdNand::SB_BlockRun(ImagePageInfo &info, AT::DEV_OP_E op, int failCode,
     GenerateDevAddr(dieBlk4, p, addr);
     hw.SM_SetNandAddr(addr, s.second);
 
-    uint16_t v = hw.SM_VerData_GetResult();
-    if (v != 0) {
-      if (op == AT::VERIFY)
-        v = ProcessVerifyBitFail(logBlk, enginePage, v, nullptr);
-      if (v & 0xFFFF) {
-        dbgprintf("Prog/Verify fail @ blk %d, page %d\n", logBlk, enginePage);
-        const uint8_t answer = m_flashapi_p->FailureReport(
-            op, static_cast<uint8_t>(v & 0xFF),
-            DeviceAddrCompute(logBlk, enginePage), 0);
-        if (answer == 0 && !s.newStream)
-          r = failCode;
-      }
+    // A stop ends the pass here whether or not the stream is new: no page
+    // is started after it, and a new stream is drained by the caller.
+    if (collect("Prog/Verify fail @ blk %d, page %d\n")) {
+      r = failCode;
+      break;
     }
 
     hw.SD_MassStorageWaitDone();
     if (mode == BadBlockMgr::DATA_MODE_IMAGE) {
       hw.SB_StartOp(op, words - spareCut, s.engineOffset, true, s.newStream,
                     s.second);
+      inFlight = true;
       enginePage = p;
     } else {
       hw.SM_ResetSwitchMask();
@@ -302,20 +327,9 @@ int StdNand::SB_BlockRun(ImagePageInfo &info, AT::DEV_OP_E op, int failCode,
   }
   *next = p;
 
-  uint16_t v = hw.SM_VerData_GetResult();
-  if (r == 0 && (v & 0xFFFF)) {
-    if (op == AT::VERIFY)
-      v = ProcessVerifyBitFail(logBlk, enginePage, v, nullptr);
-    if (v) {
-      dbgprintf("Final Prog/Verify fail @ blk %d, page %d\n", logBlk,
-                enginePage);
-      const uint8_t answer =
-          m_flashapi_p->FailureReport(op, static_cast<uint8_t>(v & 0xFF),
-                                      DeviceAddrCompute(logBlk, enginePage), 0);
-      if (answer == 0 && !s.newStream)
-        r = failCode;
-    }
-  }
+  // Only a block that ran through has a page in flight here.
+  if (collect("Final Prog/Verify fail @ blk %d, page %d\n"))
+    r = failCode;
   // A block taken to its end leaves the stream on a unit boundary; one that
   // stopped early is drained from where it stopped.
   if (p == m_PagesPerBlk && s.loaded != s.needed) {
@@ -383,7 +397,9 @@ int StdNand::PV_SB(ImagePageInfo &info, AT::DEV_OP_E op) {
   s.newStream = pos != m_SBStreamPos;
   SB_Seek(pos, s.loaded, s.needed, s.third, s.engineOffset);
 
-  int r = ResetDevice() ? 6 : 0;
+  // A device that does not come out of reset fails the operation with its
+  // own code: a verify answers 11 as on the other paths.
+  int r = ResetDevice() ? entry->failCode : 0;
   PinSet(m_pinCE, PIN_LOW);
   if (m_prog_api_p->SysEvtChk())
     r = 1;
@@ -410,7 +426,7 @@ int StdNand::PV_SB(ImagePageInfo &info, AT::DEV_OP_E op) {
     }
     uint32_t spareCut = 0;
     if (op == AT::VERIFY) {
-      (void)static_cast<uint16_t>(*hw.m_gang_port_p);
+      SB_GangReadDiscard();
       const uint32_t schemePage =
           m_bb_mgr_p->ErrorBitsAllowedPerPage(static_cast<int>(b));
       m_PageErrorBitsAllowed = schemePage < m_PageErrorBitsAllowedSF
@@ -462,9 +478,9 @@ int StdNand::PV_SB(ImagePageInfo &info, AT::DEV_OP_E op) {
     uint32_t extra[2] = {0, 0};
     m_prog_api_p->MassStorageControl(kMsDone, state, at, extra);
   }
-  if (r == 0)
-    r = ProgStatusCheck();
+  if (r == 0 && ProgStatusCheck())
+    r = entry->failCode;
   if (ResetDevice())
-    r = 6;
+    r = entry->failCode;
   return r;
 }

@@ -39,11 +39,14 @@ SimWorld::SimWorld(const SimWorldConfig& config)
     }
     m_fpga.DeviceSet(s, m_apDevice[s].get());
   }
+  m_host.ImageSet(config.vImage, config.vOtpImage);
+  for (const auto& part : config.vImageParts)
+    if (!m_host.ImagePartAdd(part.first, part.second))
+      throw std::invalid_argument("the image part at block " + std::to_string(part.first) + " does not fit");
   m_board.FpgaHandlerSet(&m_fpga);
   m_oldBus = bus::Install(&m_board);
   for (const auto& p : config.mNumbers) m_host.ParamSet(p.first, p.second);
   for (const auto& p : config.mTexts) m_host.ParamTextSet(p.first, p.second);
-  m_host.ImageSet(config.vImage, config.vOtpImage);
   m_host.WindowBlocksSet(config.dwWindowBlocks);
   m_host.HardwareAttach(&m_fpga, config.ucPopulation);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/board/Board.h"
@@ -39,6 +40,7 @@ struct SimWorldConfig {
   std::map<std::string, std::string> mTexts;
   std::vector<uint8_t> vImage;
   std::vector<uint8_t> vOtpImage;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> vImageParts;  // first block, raw pages
   uint32_t dwWindowBlocks = 64;
 
   SimWorldConfig& BoardType(Board::Type type) { eBoard = type; return *this; }
@@ -67,6 +69,12 @@ struct SimWorldConfig {
   SimWorldConfig& Image(std::vector<uint8_t> pages, std::vector<uint8_t> otp = {}) {
     vImage = std::move(pages);
     vOtpImage = std::move(otp);
+    return *this;
+  }
+  // Raw pages placed at a block of the host's image buffer, apart from the
+  // image and from each other.
+  SimWorldConfig& ImagePart(uint32_t first, std::vector<uint8_t> pages) {
+    vImageParts.emplace_back(first, std::move(pages));
     return *this;
   }
   SimWorldConfig& WindowBlocks(uint32_t blocks) { dwWindowBlocks = blocks; return *this; }

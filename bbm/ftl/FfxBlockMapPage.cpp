@@ -2,25 +2,13 @@
 
 #include <cstring>
 
+#include "bbm/ecc/WordParityBit.h"
 #include "platform/byteorder.h"
 
 namespace {
 
 const char kParityPositionText[] = "parity bit location invalid";
 const uint8_t kSignature[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
-
-template <class Word>
-bool ParityInsert(Word& value, int mode, int position) {
-  constexpr int kBits = static_cast<int>(sizeof(Word) * 8);
-  if (position < 0 || position >= kBits) return false;
-  const Word bit = static_cast<Word>(Word(1) << position);
-  value = static_cast<Word>(value & ~bit);
-  int ones = 0;
-  for (Word v = value; v; v = static_cast<Word>(v >> 1)) ones += v & 1;
-  const bool set = mode == FfxBlockMapPage::kOddParity ? (ones % 2 == 0) : (ones % 2 == 1);
-  if (set) value = static_cast<Word>(value | bit);
-  return true;
-}
 
 }  // namespace
 
@@ -31,11 +19,13 @@ uint32_t FfxBlockMapPage::BlockSizeCodeGet(uint32_t block_bytes) {
 }
 
 void FfxBlockMapPage::InsertParityBit(FlashProgAPI* api, uint16_t& value, int mode, int position) {
-  if (!ParityInsert(value, mode, position)) api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kParityPositionText);
+  if (!ParityBitInsert(value, mode == kOddParity, position))
+    api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kParityPositionText);
 }
 
 void FfxBlockMapPage::InsertParityBit(FlashProgAPI* api, uint32_t& value, int mode, int position) {
-  if (!ParityInsert(value, mode, position)) api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kParityPositionText);
+  if (!ParityBitInsert(value, mode == kOddParity, position))
+    api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kParityPositionText);
 }
 
 void FfxBlockMapPage::Build(uint8_t* page, uint32_t main_bytes, uint32_t spare_bytes, uint32_t word_size,

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/framework/SectorHamming.h"
+#include "bbm/ecc/Hamming3Byte512.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/HammingMtkSpare.h"
+#include "bbm/ecc/Sum16Checksum.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/MtkSpareEcc.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "algorithm/LM_Phapi.h"
+#include "bbm/ecc/HammingNfc512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/NfcHamming.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/ose.h"

@@ -22,25 +22,6 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 constexpr size_t kTextMax = 100;
 }  // namespace
 
-uint16_t* NAND_m_Ecc1Calculate(const uint8_t* data, uint16_t* code, uint32_t length) {
-  for (uint32_t base = 0; base + kChunkBytes <= length; base += kChunkBytes) {
-    uint32_t index_xor = 0, even0 = 0, even1 = 0, all = 0;
-    for (uint32_t n = 0; n < kChunkBytes * 8; ++n) {
-      if (!(data[base + n / 8] >> (n % 8) & 1)) continue;
-      index_xor ^= n;
-      even0 ^= (n & 1) ? 0 : 1;
-      even1 ^= (n & 2) ? 0 : 1;
-      all ^= 1;
-    }
-    uint32_t c = (index_xor & 0x7FF) | even0 << 12 | even1 << 13;
-    uint32_t ones = all;
-    for (uint32_t b = 0; b < 14; ++b) ones ^= c >> b & 1;
-    c |= ones << 15;
-    *code++ = static_cast<uint16_t>(c);
-  }
-  return code;
-}
-
 bool BBMgr_VXQ_BBT::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
   return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
 }

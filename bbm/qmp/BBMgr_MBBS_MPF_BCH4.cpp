@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/Bch4M13.h"
 #include "bbm/framework/BlockMapLookup.h"
 #include "bbm/framework/MtdStyleBbt.h"
 #include "platform/ose.h"

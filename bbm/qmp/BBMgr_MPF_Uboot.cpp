@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/Rs9NfcEcc.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/Rs9NfcEcc.h"
 #include "platform/ose.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/SmartMediaEcc21.h"
 #include "platform/ose.h"
 
 namespace {

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "bbm/framework/Bch8LutEncoder.h"
+#include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "platform/byteorder.h"
 
 namespace {
-constexpr uint16_t kCrcPoly = 0x8005;
-constexpr uint16_t kCrcInit = 0x4F4E;
 constexpr uint32_t kSectorBytes = 512;
 constexpr uint32_t kSectors = QrvnBlock0Table::MAIN_BYTES / kSectorBytes;
 constexpr uint32_t kParityAt = 4;     // spare offset of sector 0's parity
@@ -18,17 +16,6 @@ const uint8_t kTableMagic[4] = {0xBA, 0xDD, 0xB1, 0x0C};
 const uint8_t kStatusMagic[4] = {'S', 'T', 'A', 'T'};
 const uint8_t kStatusWords[4] = {0x00, 0x01, 0x00, 0x01};
 }  // namespace
-
-uint16_t CalcCRC(const uint8_t* data, uint32_t length) {
-  uint16_t crc = kCrcInit;
-  for (uint32_t i = 0; i < length; ++i)
-    for (int b = 7; b >= 0; --b) {
-      const bool feedback = ((crc >> 15) ^ (data[i] >> b)) & 1;
-      crc = static_cast<uint16_t>(crc << 1);
-      if (feedback) crc ^= kCrcPoly;
-    }
-  return static_cast<uint16_t>(crc << 8 | crc >> 8);
-}
 
 void QrvnBlock0Table::ParityFill(uint8_t* page) {
   for (uint32_t k = 0; k < kSectors; ++k) {

@@ -12,12 +12,8 @@
 
 #include <cstdint>
 
+#include "bbm/ecc/Crc.h"
 #include "bbm/framework/BadBlockMgr.h"
-
-// CRC-16, polynomial 0x8005, initial value 0x4F4E, most significant bit of
-// each byte first, no reflection and no final XOR. Answers the CRC with its
-// two bytes exchanged: stored high byte first, the CRC lies low byte first.
-uint16_t CalcCRC(const uint8_t* data, uint32_t length);
 
 class QrvnBlock0Table {
  public:

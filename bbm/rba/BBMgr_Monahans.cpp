@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/ECC_Monahans_6BYTE.h"
 #include "bbm/rba/NrRelocationTable.h"
 #include "platform/ose.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/Rs10ChunkEcc.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

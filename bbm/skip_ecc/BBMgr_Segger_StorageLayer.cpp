@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/SmartMediaEcc21.h"
 #include "platform/ose.h"
 
 namespace {
@@ -78,10 +78,8 @@ uint32_t BBMgr_Segger_StorageLayer::_ParityToECC(uint8_t lineHigh, uint8_t lineL
 }
 
 uint32_t BBMgr_Segger_StorageLayer::FS__ECC256_Calc(const uint8_t* unit) {
-  uint8_t ordered[kUnitBytes];
-  for (uint32_t n = 0; n < kUnitBytes; ++n) ordered[n ^ 3] = unit[n];
   uint8_t lineHigh = 0, lineLow = 0, column = 0;
-  SmartMediaEcc21(ordered, &lineHigh, &lineLow, &column);
+  SmartMediaEcc21Le32(unit, &lineHigh, &lineLow, &column);
   return _ParityToECC(lineHigh, lineLow, column);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/BitPositionXorCode.h"
+#include "bbm/ecc/Crc.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
@@ -23,7 +25,6 @@ constexpr uint32_t kCodeAt = kMainBytes + 4;
 constexpr uint32_t kSignature2At = kMainBytes + 8;
 const uint8_t kSignature1[] = {0x42, 0x23, 0x1A, 0xBB};
 const uint8_t kSignature2[] = {0x53, 0x74, 0x98, 0x78};
-constexpr uint32_t kCrcPoly = 0x84088000;
 }  // namespace
 
 bool BBMgr_Skip_HCC_EFFS::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
@@ -65,25 +66,14 @@ void BBMgr_Skip_HCC_EFFS::Initialize() {
   }
 }
 
-uint32_t BBMgr_Skip_HCC_EFFS::CRC32Helper(uint32_t crc, uint8_t byte) {
-  for (int k = 0; k < 8; ++k, byte >>= 1) crc = ((crc ^ byte) & 1) ? (crc >> 1) ^ kCrcPoly : crc >> 1;
-  return crc;
-}
+uint32_t BBMgr_Skip_HCC_EFFS::CRC32Helper(uint32_t crc, uint8_t byte) { return Crc32Reflected84088000Byte(crc, byte); }
 
 void BBMgr_Skip_HCC_EFFS::CalculateECC_Page63_CRC32(uint32_t* out, const uint8_t* data, uint32_t length) {
-  uint32_t crc = 1;
-  for (uint32_t i = 0; i < length; ++i) crc = CRC32Helper(crc, data[i]);
-  *out = crc;
+  *out = Crc32Reflected84088000(data, length);
 }
 
 void BBMgr_Skip_HCC_EFFS::CalculateECC_SpareArea(uint32_t* out, const uint8_t* data, uint32_t length) {
-  uint32_t code = 0;
-  for (uint32_t j = 0; j + 4 <= length; j += 4) {
-    const uint32_t word = LoadLE32(data + j);
-    for (uint32_t t = 0; t < 32; ++t)
-      if (word >> t & 1u) code ^= 0xFFFFu * (8 * j + t + 1);
-  }
-  *out = code;
+  *out = BitPositionXorCode(data, length);
 }
 
 int BBMgr_Skip_HCC_EFFS::BadBlocksReadNotify() {

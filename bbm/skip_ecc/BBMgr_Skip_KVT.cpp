@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/Hamming3ByteLe16Words512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BitParity.h"
 #include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"
@@ -26,10 +26,6 @@ constexpr uint32_t kSectorData = 512;
 constexpr uint32_t kEccAt = 518;
 constexpr uint32_t kSectors = 4;
 constexpr uint32_t kRecordsRun = 14;  // records 0..13 at most follow the upward skip
-
-using bitparity::kByteParity;
-
-uint32_t Parity16(uint32_t v) { return kByteParity[v & 0xFF] ^ kByteParity[(v >> 8) & 0xFF]; }
 }  // namespace
 
 bool BBMgr_Skip_KVT::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
@@ -192,33 +188,7 @@ void BBMgr_Skip_KVT::BootPagePatch(int socket, uint8_t* page) {
   }
 }
 
-uint32_t BBMgr_Skip_KVT::make_ecc_256word(const uint8_t* sector) {
-  // A word of odd parity flips the line parity on its side of every index
-  // bit: the exclusive-or of those indexes gives the 1 sides, the total the
-  // 0 sides; the exclusive-or of all words gives the columns.
-  uint32_t oddIndexes = 0;
-  uint32_t total = 0;
-  uint32_t columns = 0;
-  for (uint32_t m = 0; m < kSectorData / 2; ++m) {
-    const uint32_t w = LoadLE16(sector + 2 * m);
-    columns ^= w;
-    if (Parity16(w)) {
-      oddIndexes ^= m;
-      total ^= 1;
-    }
-  }
-  uint32_t r = 0;
-  for (uint32_t k = 0; k < 8; ++k) {
-    const uint32_t one = (oddIndexes >> k) & 1u;
-    r |= (one ^ total) << (2 * k) | one << (2 * k + 1);
-  }
-  static const uint32_t kZeroSide[4] = {0x5555, 0x3333, 0x0F0F, 0x00FF};
-  for (uint32_t j = 0; j < 4; ++j) {
-    r |= Parity16(columns & kZeroSide[j]) << (16 + 2 * j);
-    r |= Parity16(columns & ~kZeroSide[j] & 0xFFFF) << (17 + 2 * j);
-  }
-  return ~r & 0xFFFFFFu;
-}
+uint32_t BBMgr_Skip_KVT::make_ecc_256word(const uint8_t* sector) { return Hamming3ByteLe16Words512(sector); }
 
 int BBMgr_Skip_KVT::HasSpecialBBmark() { return 1; }
 

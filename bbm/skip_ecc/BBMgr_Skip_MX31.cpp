@@ -1,8 +1,8 @@
 #include "bbm/skip_ecc/BBMgr_Skip_MX31.h"
 
+#include "bbm/ecc/HammingNfc512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/skip_ecc/KvtBootStructure.h"
-#include "bbm/framework/NfcHamming.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "platform/ose.h"
 

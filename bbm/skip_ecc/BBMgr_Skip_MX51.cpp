@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/GeneratorTextBch.h"
 #include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"

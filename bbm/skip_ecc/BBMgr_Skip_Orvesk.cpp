@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/BchGf13Sector512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BchSectorEcc.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

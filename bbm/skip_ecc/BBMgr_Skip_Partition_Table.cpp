@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/Bch8Gf13PairsLsb515.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/BlockMapLookup.h"
 #include "platform/ose.h"
@@ -45,11 +46,6 @@ constexpr uint32_t kSectorBytes = 512;
 constexpr uint32_t kSpareChunkBytes = 16;
 constexpr uint32_t kSpareEccBytes = 3;  // spare bytes under the parity
 const uint32_t kEvenPageSectors[] = {0, 2, 3, 6};
-
-// g(x) of degree 104 without its x^104 term, coefficients of x^103 .. x^0
-// most significant first.
-const uint8_t kGenerator[BBMgr_Skip_Partition_Table::ECC_PARITY_BYTES] = {0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13,
-                                                                          0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23};
 }  // namespace
 
 bool BBMgr_Skip_Partition_Table::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
@@ -303,41 +299,6 @@ void BBMgr_Skip_Partition_Table::PageDataGet(uint32_t block, uint32_t page, DATA
   mode = DATA_MODE_SCHEME;
 }
 
-// ---- The code ----
-
 void BBMgr_Skip_Partition_Table::Ecc_13B_BCH(const uint8_t* data, uint8_t* parity, uint32_t length) {
-  // The remainder as 104 bits: r[0] bits 0..63, r[1] bits 64..103.
-  uint64_t r[2] = {0, 0};
-  uint64_t g[2] = {0, 0};
-  for (uint32_t i = 0; i < ECC_PARITY_BYTES; ++i) {
-    // Byte i holds x^(103 - 8i) .. x^(96 - 8i).
-    const uint32_t low = 96 - 8 * i;
-    for (uint32_t b = 0; b < 8; ++b)
-      if ((kGenerator[i] >> b) & 1u) {
-        const uint32_t deg = low + b;
-        g[deg / 64] |= 1ull << (deg % 64);
-      }
-  }
-  const uint32_t pairBytes = length < kSectorBytes ? length & ~1u : kSectorBytes;
-  auto feed = [&](uint8_t byte) {
-    for (int b = 0; b < 8; ++b) {
-      const uint64_t top = (r[1] >> 39) & 1u;  // x^103
-      const uint64_t fb = top ^ ((byte >> b) & 1u);
-      r[1] = ((r[1] << 1) | (r[0] >> 63)) & ((1ull << 40) - 1);
-      r[0] <<= 1;
-      if (fb) {
-        r[0] ^= g[0];
-        r[1] ^= g[1];
-      }
-    }
-  };
-  for (uint32_t i = 0; i < pairBytes; i += 2) {
-    feed(data[i + 1]);
-    feed(data[i]);
-  }
-  for (uint32_t i = length; i > pairBytes; --i) feed(data[i - 1]);
-  for (uint32_t k = 0; k < ECC_PARITY_BYTES; ++k) {
-    const uint32_t bit = 8 * k;
-    parity[k] = static_cast<uint8_t>(r[bit / 64] >> (bit % 64));
-  }
+  Bch8Gf13PairsLsb515(data, parity, length);
 }

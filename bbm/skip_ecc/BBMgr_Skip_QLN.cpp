@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/Bch12Gf14Chunk1033.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/ose.h"
 
@@ -20,56 +21,9 @@ const char* const kSizeNames[BBMgr_Skip_QLN::QLN_AREAS] = {
     "QLN Partition 5 Size", "QLN Partition 6 Size", "QLN Partition 7 Size", "QLN Partition 8 Size"};
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
-constexpr uint32_t kFieldPoly = 0x4443;  // x^14 + x^10 + x^6 + x + 1
-constexpr int kFieldOrder = 16383;
-constexpr int kStrength = 12;
-
-uint32_t GfMul(uint32_t a, uint32_t b) {
-  uint32_t p = 0;
-  for (int i = 13; i >= 0; --i) {
-    p <<= 1;
-    if (p & 0x4000) p ^= kFieldPoly;
-    if (b & (1u << i)) p ^= a;
-  }
-  return p;
-}
-
-uint32_t GfPow(int e) {
-  uint32_t v = 1, a = 2;
-  for (; e; e >>= 1, a = GfMul(a, a))
-    if (e & 1) v = GfMul(v, a);
-  return v;
-}
-
-struct Generator {
-  int32_t g[BBMgr_Skip_QLN::QLN_PARITY_BITS + 1];
-  Generator() {
-    // prod (x + a^r) over the union of the cyclotomic cosets of 1 .. 2t.
-    static int roots[kFieldOrder];
-    static bool taken[kFieldOrder];
-    int n = 0;
-    for (int i = 1; i <= 2 * kStrength; ++i)
-      for (int r = i; !taken[r]; r = (2 * r) % kFieldOrder) {
-        taken[r] = true;
-        roots[n++] = r;
-      }
-    uint32_t c[BBMgr_Skip_QLN::QLN_PARITY_BITS + 2] = {1};
-    int degree = 0;
-    for (int k = 0; k < n && degree <= BBMgr_Skip_QLN::QLN_PARITY_BITS; ++k) {
-      const uint32_t a = GfPow(roots[k]);
-      ++degree;
-      for (int j = degree; j >= 1; --j) c[j] = c[j - 1] ^ GfMul(c[j], a);
-      c[0] = GfMul(c[0], a);
-    }
-    for (int j = 0; j <= BBMgr_Skip_QLN::QLN_PARITY_BITS; ++j) g[j] = j <= degree ? static_cast<int32_t>(c[j]) : 0;
-  }
-};
 }  // namespace
 
-const int32_t* BBMgr_Skip_QLN::G14_12() {
-  static const Generator gen;
-  return gen.g;
-}
+const int32_t* BBMgr_Skip_QLN::G14_12() { return Bch12Gf14GeneratorGet(); }
 
 bool BBMgr_Skip_QLN::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
   return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
@@ -84,12 +38,8 @@ BBMgr_Skip_QLN::BBMgr_Skip_QLN(uint32_t dev_blocks, uint32_t img_blocks, uint32_
                                uint32_t bb_mark_offset)
     : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                  die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
-      m_piDataBits(nullptr),
-      m_piParityBits(nullptr),
       m_pPageBuf(nullptr),
-      m_pBlankPage(nullptr),
-      m_iCodeBits(QLN_CODE_BITS),
-      m_iDataBits(QLN_DATA_BITS) {
+      m_pBlankPage(nullptr) {
   for (int k = 0; k < QLN_AREAS; ++k) {
     m_pszStartName[k] = kStartNames[k];
     m_pszSizeName[k] = kSizeNames[k];
@@ -101,11 +51,9 @@ BBMgr_Skip_QLN::BBMgr_Skip_QLN(uint32_t dev_blocks, uint32_t img_blocks, uint32_
 
 BBMgr_Skip_QLN::~BBMgr_Skip_QLN() {
   dbgprintf("BBMgr_Skip: dtor\n");
-  for (void* p : {static_cast<void*>(m_pPageBuf), static_cast<void*>(m_pBlankPage),
-                  static_cast<void*>(m_piDataBits), static_cast<void*>(m_piParityBits)})
+  for (void* p : {static_cast<void*>(m_pPageBuf), static_cast<void*>(m_pBlankPage)})
     if (p && m_flashapi_p) m_flashapi_p->MemFree(p);
   m_pPageBuf = m_pBlankPage = nullptr;
-  m_piDataBits = m_piParityBits = nullptr;
 }
 
 uint32_t BBMgr_Skip_QLN::NumBlocksProgGet() { return SkipBlocksGet(); }
@@ -175,16 +123,12 @@ void BBMgr_Skip_QLN::Initialize() {
   if (!m_pPageBuf) m_pPageBuf = static_cast<uint8_t*>(ErasedMemTake(m_page_sz_bytes));
   if (!m_pPageBuf) return;
   if (!m_pBlankPage) m_pBlankPage = static_cast<uint8_t*>(ErasedMemTake(m_page_sz_bytes));
-  if (!m_pBlankPage) return;
-  if (!m_piDataBits) m_piDataBits = static_cast<int*>(ErasedMemTake(QLN_DATA_BITS * sizeof(int)));
-  if (!m_piDataBits) return;
-  if (!m_piParityBits) m_piParityBits = static_cast<int*>(ErasedMemTake(QLN_PARITY_BITS * sizeof(int)));
 }
 
 void BBMgr_Skip_QLN::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                                  ImagePageInfo& window) {
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
-  if (!m_pPageBuf || !m_pBlankPage || !m_piDataBits || !m_piParityBits) return;
+  if (!m_pPageBuf || !m_pBlankPage) return;
   for (const SnArea& a : SnUpdateinfo) {
     if (a.StartBlock == kAllOnes) continue;
     const uint64_t at = static_cast<uint64_t>(block) << 32 | page;
@@ -215,37 +159,7 @@ void BBMgr_Skip_QLN::SetSpareAreaValues(uint8_t* page) {
 }
 
 void BBMgr_Skip_QLN::iGenBch(const uint8_t* data, uint8_t* spare) {
-  m_iCodeBits = QLN_CODE_BITS;
-  m_iDataBits = QLN_DATA_BITS;
-  vByte2Bit(data, QLN_CHUNK_DATA, m_iDataBits - 1);
-  vByte2Bit(spare, QLN_MSG_SPARE, m_iDataBits - 1 - 8 * static_cast<int>(QLN_CHUNK_DATA));
-  encode_bch();
-  vBit2ByteMem(spare + QLN_MSG_SPARE);
+  Bch12Gf14Chunk1033(data, spare, spare + QLN_MSG_SPARE);
   spare[30] = 0xFF;
   spare[31] = 0xFF;
-}
-
-void BBMgr_Skip_QLN::vByte2Bit(const uint8_t* bytes, uint32_t count, int top) {
-  for (uint32_t j = 0; j < count; ++j)
-    for (int b = 0; b < 8; ++b) m_piDataBits[top - static_cast<int>(8 * j) - b] = (bytes[j] >> b) & 1;
-}
-
-void BBMgr_Skip_QLN::encode_bch() {
-  const int32_t* g = G14_12();
-  const int r = m_iCodeBits - m_iDataBits;
-  for (int j = 0; j < r; ++j) m_piParityBits[j] = 0;
-  for (int i = m_iDataBits - 1; i >= 0; --i) {
-    const int feedback = m_piDataBits[i] ^ m_piParityBits[r - 1];
-    for (int j = r - 1; j >= 1; --j) m_piParityBits[j] = m_piParityBits[j - 1] ^ (feedback & g[j]);
-    m_piParityBits[0] = feedback & g[0];
-  }
-}
-
-void BBMgr_Skip_QLN::vBit2ByteMem(uint8_t* bytes) const {
-  for (uint32_t t = 0; t < QLN_PARITY_BYTES; ++t) {
-    uint8_t v = 0;
-    for (int b = 0; b < 8; ++b)
-      if (m_piParityBits[QLN_PARITY_BITS - 1 - static_cast<int>(8 * t) - b]) v |= static_cast<uint8_t>(1u << b);
-    bytes[t] = v;
-  }
 }

@@ -69,24 +69,12 @@ class BBMgr_Skip_QLN : public BBMgr_Skip {
   static const int32_t* G14_12();
 
  private:
-  // m_piParityBits = m_piDataBits * x^168 mod G14_12, bit-serially.
-  void encode_bch();
-  // `count` bytes into m_piDataBits from coefficient `top` downward: each
-  // byte's bit 0 first.
-  void vByte2Bit(const uint8_t* bytes, uint32_t count, int top);
-  // m_piParityBits into 21 bytes: byte t bit b = coefficient of
-  // x^(167 - 8t - b).
-  void vBit2ByteMem(uint8_t* bytes) const;
   void* ErasedMemTake(uint32_t bytes);
   // True when 1056 bytes per 1024 main-area bytes fit the page.
   bool ChunksFit() const;
 
-  int* m_piDataBits;    // entry i = coefficient of x^i of the message
-  int* m_piParityBits;  // entry j = coefficient of x^j of the parity
   uint8_t* m_pPageBuf;
   uint8_t* m_pBlankPage;
-  int m_iCodeBits;
-  int m_iDataBits;
   const char* m_pszStartName[QLN_AREAS];
   const char* m_pszSizeName[QLN_AREAS];
   uint32_t m_dwSnStart[QLN_AREAS];

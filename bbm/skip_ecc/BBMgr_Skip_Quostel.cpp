@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/ecc/Crc.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kTailMagic = 0xAFDEFECA;
 constexpr uint32_t kTablePage = 15;
 constexpr uint32_t kEarlyBlocks = 4;   // blocks 0 to 3
 constexpr uint32_t kEarlyAllowed = 2;  // bad ones among them
-constexpr uint32_t kPoly = 0x04C11DB7;
 }  // namespace
 
 uint32_t BBMgr_Skip_Quostel::crctab[256];
@@ -118,20 +118,9 @@ void BBMgr_Skip_Quostel::MapBlocks() {
   }
 }
 
-void BBMgr_Skip_Quostel::crc32_init() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t r = i << 24;
-    for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ kPoly : r << 1;
-    crctab[i] = r;
-  }
-}
+void BBMgr_Skip_Quostel::crc32_init() { std::memcpy(crctab, Crc32MsbFirstTableGet(), sizeof crctab); }
 
-uint32_t BBMgr_Skip_Quostel::calc_crc(const uint8_t* data, uint32_t length) {
-  if (length < 4) return 0;  // the register form needs four bytes to start
-  uint32_t r = ~LoadBE32(data);
-  for (uint32_t i = 4; i < length; ++i) r = crctab[r >> 24] ^ ((r << 8) | data[i]);
-  return ~r;
-}
+uint32_t BBMgr_Skip_Quostel::calc_crc(const uint8_t* data, uint32_t length) { return Crc32RegisterForm(data, length); }
 
 void BBMgr_Skip_Quostel::TablePageBuild(int socket) {
   uint8_t* page = m_page_buf[socket];

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/GeneratorTextBch.h"
 #include "bbm/framework/MtdStyleBbt.h"
 #include "platform/ose.h"
 

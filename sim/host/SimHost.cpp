@@ -198,7 +198,10 @@ uint8_t SimHost::FailureReport(AlgorithmTypes::DEV_OP_E op, uint8_t socketMask, 
   return answer;
 }
 
-bool SimHost::RangeUnitSelected(uint32_t kind, uint32_t unit) { return m_ranges.Selected(kind, unit); }
+bool SimHost::RangeUnitSelected(uint32_t kind, uint32_t unit) {
+  if (m_bAskTrack && kind == RANGE_PROGRAM && unit < SimImage::kDeviceBlocks) m_vAsked[unit] = true;
+  return m_ranges.Selected(kind, unit);
+}
 
 void SimHost::RangeUnitSelect(uint32_t kind, uint32_t unit, uint32_t on) {
   Record("RangeUnitSelect(%u,%u,%u)", kind, unit, on);
@@ -312,12 +315,7 @@ uint64_t Pos64(const uint32_t pos[2]) { return uint64_t{pos[0]} << 32 | pos[1]; 
 
 bool SimHost::StreamAvailable() const { return m_pFpga && m_pFpga->BuildGet().HasSuperBoost(); }
 
-bool SimHost::StreamRead(uint64_t pos, uint8_t* dst, uint32_t n) {
-  const uint64_t size = uint64_t{m_image.BlocksGet()} * SimImage::kBlockBytes;
-  if (pos > size || n > size - pos) return false;
-  std::memcpy(dst, m_image.MainData() + pos, n);
-  return true;
-}
+bool SimHost::StreamRead(uint64_t pos, uint8_t* dst, uint32_t n) { return m_image.DeviceCopy(pos, dst, n); }
 
 void SimHost::StreamHalfLoad(uint64_t pos) {
   m_qwStreamPos = pos;
@@ -328,7 +326,7 @@ void SimHost::StreamHalfLoad(uint64_t pos) {
 }
 
 bool SimHost::MassStorageControl(uint32_t cmd, uint32_t state[2], uint32_t pos[2], uint32_t*) {
-  const uint64_t size = uint64_t{m_image.BlocksGet()} * SimImage::kBlockBytes;
+  const uint64_t size = SimImage::kDeviceBytes;
   switch (cmd) {
     case kMsQuery:
       Record("MassStorageControl(%u)", cmd);
@@ -420,10 +418,15 @@ void SimHost::JobBegin() {
     m_socketState[HostSocketOf(s) - 1] = (m_ucPopulation >> s & 1) ? SKT_ACTIVE : SKT_DISABLED;
   for (uint32_t k = 0; k < SimRanges::kKinds; ++k) m_ranges.Clear(k);
   m_ranges.SelectRange(RANGE_ERASE, 0, SimImage::kDeviceBlocks, true);
-  m_ranges.SelectRange(RANGE_PROGRAM, 0, m_image.BlocksGet(), true);
+  ProgramRangeDefault();
+  HardwareSync();
+}
+
+void SimHost::ProgramRangeDefault() {
+  m_ranges.Clear(RANGE_PROGRAM);
+  for (uint32_t b : m_image.DataBlocksGet()) m_ranges.Select(RANGE_PROGRAM, b, true);
   if (m_image.HasOtp()) m_ranges.SelectRange(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors, true);
   m_ranges.Commit();
-  HardwareSync();
 }
 
 uint8_t SimHost::ActiveMaskGet() const {
@@ -472,10 +475,14 @@ void SimHost::CeDrive(bool high) {
 void SimHost::ImageSet(std::vector<uint8_t> pages, std::vector<uint8_t> otp) {
   m_image.Set(std::move(pages), std::move(otp));
   JobInfoSet(JOB_INFO_IMAGE_SIZE, std::to_string(m_image.SizeGet()));
-  m_ranges.Clear(RANGE_PROGRAM);
-  m_ranges.SelectRange(RANGE_PROGRAM, 0, m_image.BlocksGet(), true);
-  if (m_image.HasOtp()) m_ranges.SelectRange(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors, true);
-  m_ranges.Commit();
+  ProgramRangeDefault();
+}
+
+bool SimHost::ImagePartAdd(uint32_t first, std::vector<uint8_t> pages) {
+  if (!m_image.PartAdd(first, std::move(pages))) return false;
+  JobInfoSet(JOB_INFO_IMAGE_SIZE, std::to_string(m_image.SizeGet()));
+  ProgramRangeDefault();
+  return true;
 }
 
 void SimHost::WindowBlocksSet(uint32_t blocks) { m_dwWindowBlocks = blocks ? blocks : 1; }
@@ -518,20 +525,50 @@ int SimHost::WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo inf
 
 int SimHost::ImageOperationRun(AlgImagePaging& alg, ImageOperation op) {
   m_vWindowCalls.clear();
-  bool read = op == ImageOperation::kRead;
-  if (read) m_vReadBack.assign(size_t{m_image.BlocksGet()} * SimImage::kBlockBytes + SimImage::kOtpBytes, 0x00);
-  uint8_t* main = read ? m_vReadBack.data() : m_image.MainData();
-  uint8_t* otp = read ? m_vReadBack.data() + size_t{m_image.BlocksGet()} * SimImage::kBlockBytes : m_image.OtpData();
-  uint32_t blocks = m_image.BlocksGet();
-  // The committed selection is looked at afresh before every window: a
-  // commit during a call changes what the host still hands over.
-  for (uint32_t first = 0; first < blocks; first += m_dwWindowBlocks) {
-    uint32_t count = std::min(m_dwWindowBlocks, blocks - first);
-    if (!m_ranges.CommittedAny(RANGE_PROGRAM, first, count)) continue;
-    int r = WindowRun(alg, op, WindowInfo(main + size_t{first} * SimImage::kBlockBytes, first, count));
-    if (r != 0) return r;
+  const bool read = op == ImageOperation::kRead;
+  const bool program = op == ImageOperation::kProgram;
+  const uint32_t mainBlocks = m_image.BlocksGet();
+  if (read) m_vReadBack.assign(size_t{mainBlocks} * SimImage::kBlockBytes + SimImage::kOtpBytes, 0x00);
+  uint8_t* otp = read ? m_vReadBack.data() + size_t{mainBlocks} * SimImage::kBlockBytes : m_image.OtpData();
+  // The blocks a program pass owes: those selected as it starts and those
+  // of every window handed over.
+  std::vector<bool> due(SimImage::kDeviceBlocks, false);
+  if (program) {
+    m_vLeftOut.clear();
+    m_vAsked.assign(SimImage::kDeviceBlocks, false);
+    m_bAskTrack = true;
+    for (uint32_t b = 0; b < SimImage::kDeviceBlocks; ++b) due[b] = m_ranges.Selected(RANGE_PROGRAM, b);
   }
-  if (m_ranges.CommittedAny(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors)) {
+  // Windows lie on a grid of the window size from block 0 over the whole
+  // device, cut where the user's data starts or ends, so that each is
+  // either data or erased blocks. The committed selection is looked at
+  // afresh before every window: a commit during a call changes what the
+  // host still hands over.
+  std::vector<uint8_t> scratch;
+  int r = 0;
+  for (uint32_t first = 0; first < SimImage::kDeviceBlocks && r == 0;) {
+    const uint64_t grid = (uint64_t{first} / m_dwWindowBlocks + 1) * m_dwWindowBlocks;
+    const auto end = static_cast<uint32_t>(std::min<uint64_t>(grid, m_image.EdgeAfter(first)));
+    const uint32_t at = first;
+    const uint32_t count = end - at;
+    first = end;
+    if (!m_ranges.CommittedAny(RANGE_PROGRAM, at, count)) continue;
+    for (uint32_t b = at; b < end; ++b)
+      if (m_ranges.Committed(RANGE_PROGRAM, b)) due[b] = true;
+    uint8_t* data = nullptr;
+    if (read && at < mainBlocks) {
+      data = m_vReadBack.data() + size_t{at} * SimImage::kBlockBytes;
+    } else if (!read) {
+      data = m_image.BlocksData(at, count);
+    }
+    if (!data) {
+      // Erased blocks of the buffer, or what a read of them brings.
+      scratch.assign(size_t{count} * SimImage::kBlockBytes, read ? 0x00 : 0xFF);
+      data = scratch.data();
+    }
+    r = WindowRun(alg, op, WindowInfo(data, at, count));
+  }
+  if (r == 0 && m_ranges.CommittedAny(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors)) {
     ImagePageInfo info{};
     info.beg_data_p = otp;
     info.end_data_p = otp + SimImage::kOtpBytes - 1;
@@ -539,10 +576,15 @@ int SimHost::ImageOperationRun(AlgImagePaging& alg, ImageOperation op) {
     info.beg_sector = SimImage::kOtpFirstSector;
     info.num_sectors = SimImage::kOtpSectors;
     info.stream_offset = STREAM_OFFSET_FROM_WINDOW;
-    int r = WindowRun(alg, op, info);
-    if (r != 0) return r;
+    r = WindowRun(alg, op, info);
   }
-  return 0;
+  if (program) {
+    m_bAskTrack = false;
+    if (r == 0)
+      for (uint32_t b = 0; b < SimImage::kDeviceBlocks; ++b)
+        if (due[b] && !m_vAsked[b]) m_vLeftOut.push_back(b);
+  }
+  return r;
 }
 
 }  // namespace sim

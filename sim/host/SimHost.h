@@ -23,30 +23,38 @@
 // - The single port reads the lowest-numbered active host socket unless a
 //   read socket is fixed.
 //
-// Super-boost stream (MassStorageControl; the image's main part, padded to
-// whole blocks, is the stream, a stream position its byte offset): a 64-bit
-// position is pos[0] = high word, pos[1] = low word. 1 query: state {0, 1}
-// and the position whose bytes the last half load brought, all ones before
-// the first seek of a job; state {0, 0} and false without a super-boost
-// FPGA. 3 seek: refused when the image has no 8 KiB from there; otherwise the stream loads 16 units
-// (8 KiB) from the position into the next half of the super-boost buffer
-// (the first into half 0), and the next load goes on after them. 2 done:
-// the pass says it loaded up to pos[] beyond its first 8 KiB; the host goes
-// on with the next 8 KiB after them, loaded into the next half, as far as
-// the image reaches (otherwise nothing is loaded, and a query answers the
-// position after the pass, so that a pass starting elsewhere seeks).
+// Super-boost stream (MassStorageControl; the image buffer's blocks, over
+// the whole device, are the stream, a stream position its byte offset): a
+// 64-bit position is pos[0] = high word, pos[1] = low word. 1 query: state
+// {0, 1} and the position whose bytes the last half load brought, all ones
+// before the first seek of a job; state {0, 0} and false without a
+// super-boost FPGA. 3 seek: refused when the device has no 8 KiB from there;
+// otherwise the stream loads 16 units (8 KiB) from the position into the
+// next half of the super-boost buffer (the first into half 0), and the next
+// load goes on after them. 2 done: the pass says it loaded up to pos[]
+// beyond its first 8 KiB; the host goes on with the next 8 KiB after them,
+// loaded into the next half, as far as the device reaches (otherwise nothing
+// is loaded, and a query answers the position after the pass, so that a
+// pass starting elsewhere seeks).
 //
+// The image buffer spans the device (SimImage): blocks past the user's data
+// read as erased pages, through windows, ImageBufGet and the stream alike.
 // Image operations (ImageOperationRun) call Program, Verify or Read once
-// per window: windows of whole blocks (WindowBlocksSet, default 64) cut from
-// block 0 over the image's blocks, paging mode 0, `beg_offset` = first block x
-// 135168, `end_data_p` = the window's last byte; a window without a block the
-// committed range of kind 1 selects is not handed over. With super-boost
-// paging on (SuperBoostPagingSet) the main windows come in paging mode 4. The OTP sectors come
-// last, in a window of their own (`beg_sector` 4096, 30 sectors, offset
-// 0x21000000), when the committed range selects one of them. Verify and
-// Program see the image; Read fills the host's read-back copy (0x00 until
-// read). Before each call the current operation is set: 3 program, 10
-// verify, 13 verify-read, 0 read.
+// per window: windows of whole blocks on a grid of the window size
+// (WindowBlocksSet, default 64) from block 0 over the whole device, cut
+// further where the user's data starts or ends; paging mode 0, `beg_offset`
+// = first block x 135168, `end_data_p` = the window's last byte. A window
+// without a block the committed range of kind 1 selects is not handed over,
+// so a job goes through the blocks it selects (the user's data by default,
+// and whatever its scheme adds) wherever they lie. With super-boost paging
+// on (SuperBoostPagingSet) the main windows come in paging mode 4. The OTP
+// sectors come last, in a window of their own (`beg_sector` 4096, 30
+// sectors, offset 0x21000000), when the committed range selects one of
+// them. Verify and Program see the image buffer; Read fills the host's
+// read-back copy of the image from block 0 (0x00 until read) and lets what
+// it brings of other blocks go. Before each call the current operation is
+// set: 3 program, 10 verify, 13 verify-read, 0 read. A program pass notes
+// the blocks it owed that the algorithm never asked about (LeftOutGet).
 //
 // The algorithm calls the host from the host's process and, while creating
 // and destroying the object, from the module's process; the two never run at
@@ -169,8 +177,9 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   // socket index s); starts the job.
   void HardwareAttach(NandFpga* fpga, uint8_t population);
   // A new job: every populated socket active again, no socket failed, the
-  // ranges back to their defaults (kind 0 every block, kind 1 the image's
-  // blocks and, with an OTP part, the OTP sectors, kind 2 none), committed.
+  // ranges back to their defaults (kind 0 every block, kind 1 the blocks
+  // that hold the user's data and, with an OTP part, the OTP sectors, kind 2
+  // none), committed.
   void JobBegin();
   uint8_t ActiveMaskGet() const;  // bit s = socket index s
   uint8_t FailedMaskGet() const { return m_ucFailed; }
@@ -180,7 +189,13 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   void ReadSocketSet(int hostSocket);
 
   // --- image and ranges ---------------------------------------------------
+  // The image from block 0 and the OTP part; the program range becomes the
+  // blocks that hold data and the OTP sectors of an OTP part, committed.
   void ImageSet(std::vector<uint8_t> pages, std::vector<uint8_t> otp = {});
+  // Raw pages placed at a block of the image buffer; the program range
+  // gains their blocks. False when they do not fit the device or would lie
+  // over data.
+  bool ImagePartAdd(uint32_t first, std::vector<uint8_t> pages);
   SimImage& Image() { return m_image; }
   SimRanges& Ranges() { return m_ranges; }
   void WindowBlocksSet(uint32_t blocks);
@@ -193,7 +208,14 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   // over), kRaised when an error ended a call.
   int ImageOperationRun(AlgImagePaging& alg, ImageOperation op);
   const std::vector<WindowCall>& WindowCallsGet() const { return m_vWindowCalls; }
-  // What Read stored: the padded main part, then kOtpBytes of OTP part.
+  // Blocks the last program pass owed but the algorithm never asked about
+  // (RangeUnitSelected), so never programmed: selected as the pass began or
+  // in a window handed over, and past what the algorithm goes through (its
+  // scheme's block count) or never committed. Empty after a pass that did
+  // not answer 0.
+  const std::vector<uint32_t>& LeftOutGet() const { return m_vLeftOut; }
+  // What Read stored: the padded image from block 0, then kOtpBytes of OTP
+  // part.
   const std::vector<uint8_t>& ReadBackGet() const { return m_vReadBack; }
 
   // The module's debug console (dbgprintf) since it was last cleared.
@@ -252,6 +274,8 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   void HardwareSync();
   void PowerApply();
   void CeDrive(bool high);
+  // The default program range of the image, committed.
+  void ProgramRangeDefault();
   ImagePageInfo WindowInfo(uint8_t* data, uint32_t first, uint32_t count) const;
   int WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo info);
 
@@ -298,6 +322,9 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   int m_iStreamHalf = 0;                // of the next half load
   std::vector<uint64_t> m_vStreamDones;
   std::vector<WindowCall> m_vWindowCalls;
+  bool m_bAskTrack = false;  // during a program pass
+  std::vector<bool> m_vAsked;
+  std::vector<uint32_t> m_vLeftOut;
   std::vector<uint8_t> m_vReadBack;
 };
 

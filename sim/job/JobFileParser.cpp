@@ -26,6 +26,9 @@ constexpr uint32_t kOtpFirstSector = NandGeometry::kBlocks;  // the host numbers
 constexpr uint32_t kOtpLastSector = kOtpFirstSector + NandGeometry::kOtpPages - 1;
 constexpr uint64_t kMaxImagePages = uint64_t{NandGeometry::kBlocks} * NandGeometry::kPagesPerBlock;
 constexpr uint32_t kMaxBusySpread = 20;
+// The largest work space a job may ask of the host: room for the biggest
+// scheme layouts, bounded so that a typing error cannot take the machine.
+constexpr uint32_t kMaxWorkSpaceBytes = 64u << 20;
 
 const char* TypeName(const json& v) {
   switch (v.type()) {
@@ -60,7 +63,8 @@ class Reader {
       Fail("", std::string("not JSON: ") + e.what());
     }
     if (!root.is_object()) Fail("", std::string("must be a JSON object, not ") + TypeName(root));
-    Keys(root, "", {"seed", "busy_spread", "fpga", "sockets", "image", "ranges", "params", "answer", "operations"});
+    Keys(root, "",
+         {"seed", "busy_spread", "fpga", "sockets", "image", "ranges", "work_space", "params", "answer", "operations"});
 
     JobSpec spec;
     spec.sJobFile = m_sPath;
@@ -72,6 +76,8 @@ class Reader {
     if (!root.contains("image")) Fail("image", "missing: a job needs an image (\"file\" or \"pattern\")");
     ImageRead(root["image"], spec);
     RangesRead(root.contains("ranges") ? root["ranges"] : json::object(), spec);
+    if (root.contains("work_space"))
+      spec.dwWorkSpaceBytes = static_cast<uint32_t>(Number(root["work_space"], "work_space", kMaxWorkSpaceBytes));
     if (root.contains("params")) ParamsRead(root["params"], spec);
     if (root.contains("answer")) {
       const std::string a = Text(root["answer"], "answer");
@@ -252,7 +258,7 @@ class Reader {
 
   void ImageRead(const json& v, JobSpec& spec) const {
     Object(v, "image");
-    Keys(v, "image", {"file", "pattern", "otp"});
+    Keys(v, "image", {"file", "pattern", "otp", "parts"});
     if (v.contains("file") == v.contains("pattern")) Fail("image", "needs one of \"file\" and \"pattern\"");
     if (v.contains("file")) {
       spec.sImageFile = Resolve(Text(v["file"], "image.file"));
@@ -270,6 +276,39 @@ class Reader {
       spec.sOtpFile = Resolve(Text(v["otp"], "image.otp"));
       spec.dwOtpPages = static_cast<uint32_t>(PagesFileCheck(spec.sOtpFile, "image.otp", NandGeometry::kOtpPages));
     }
+    if (v.contains("parts")) PartsRead(v["parts"], spec);
+  }
+
+  // Each part: whole raw pages from a block on, inside the device, apart
+  // from the image and from the other parts.
+  void PartsRead(const json& v, JobSpec& spec) const {
+    if (!v.is_array()) Fail("image.parts", std::string("must be a list of {\"block\", \"file\"}, not ") + TypeName(v));
+    // Taken block ranges [first, end) by first block: the image's from 0.
+    std::map<uint32_t, uint32_t> taken = {{0, spec.ImageBlocksGet()}};
+    for (size_t i = 0; i < v.size(); ++i) {
+      const std::string field = "image.parts[" + std::to_string(i) + "]";
+      const json& p = v[i];
+      Object(p, field);
+      Keys(p, field, {"block", "file"});
+      if (!p.contains("block")) Fail(field + ".block", "missing: the block the part starts at");
+      if (!p.contains("file")) Fail(field + ".file", "missing: a file of raw pages");
+      ImagePartSpec part;
+      part.dwBlock = static_cast<uint32_t>(Number(p["block"], field + ".block", kLastBlock, true));
+      part.sFile = Resolve(Text(p["file"], field + ".file"));
+      const uint64_t room = uint64_t{NandGeometry::kBlocks - part.dwBlock} * NandGeometry::kPagesPerBlock;
+      part.qwBytes = PagesFileCheck(part.sFile, field + ".file", room) * NandGeometry::kPageBytes;
+      const uint64_t blockBytes = uint64_t{NandGeometry::kPageBytes} * NandGeometry::kPagesPerBlock;
+      const auto end = static_cast<uint32_t>(part.dwBlock + (part.qwBytes + blockBytes - 1) / blockBytes);
+      for (const auto& t : taken)
+        if (part.dwBlock < t.second && t.first < end)
+          Fail(field, "blocks " + std::to_string(part.dwBlock) + "-" + std::to_string(end - 1) +
+                          " overlap blocks " + std::to_string(t.first) + "-" + std::to_string(t.second - 1) +
+                          (t.first == 0 ? " of the image" : " of another part"));
+      taken[part.dwBlock] = end;
+      spec.vImageParts.push_back(part);
+    }
+    std::sort(spec.vImageParts.begin(), spec.vImageParts.end(),
+              [](const ImagePartSpec& a, const ImagePartSpec& b) { return a.dwBlock < b.dwBlock; });
   }
 
   void RangesRead(const json& v, JobSpec& spec) const {
@@ -283,7 +322,7 @@ class Reader {
     if (v.contains("program")) {
       spec.vProgramUnits = Units(v["program"], "ranges.program", 0, kOtpLastSector);
     } else {
-      for (uint32_t b = 0; b < spec.ImageBlocksGet(); ++b) spec.vProgramUnits.push_back(b);
+      spec.vProgramUnits = spec.DataBlocksGet();
       for (uint32_t k = 0; k < spec.dwOtpPages; ++k) spec.vProgramUnits.push_back(kOtpFirstSector + k);
     }
     if (v.contains("protect")) {

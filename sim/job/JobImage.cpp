@@ -37,6 +37,13 @@ bool JobImage::Load(const JobSpec& spec, std::vector<uint8_t>& main, std::vector
   return spec.sOtpFile.empty() || FileLoad(spec.sOtpFile, uint64_t{spec.dwOtpPages} * kPageBytes, otp, error);
 }
 
+bool JobImage::PartsLoad(const JobSpec& spec, std::vector<std::vector<uint8_t>>& parts, std::string& error) {
+  parts.assign(spec.vImageParts.size(), {});
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (!FileLoad(spec.vImageParts[i].sFile, spec.vImageParts[i].qwBytes, parts[i], error)) return false;
+  return true;
+}
+
 void JobImage::PatternPageFill(uint32_t block, uint32_t page, uint8_t* out) {
   // One hash per page, spread over the bytes by their index.
   const uint64_t h = simnand::NandRandom((uint64_t{block} << 8) | page).Next();

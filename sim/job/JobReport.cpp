@@ -36,6 +36,19 @@ std::string BlockList(const std::vector<uint32_t>& blocks) {
   return s.empty() ? "none" : s;
 }
 
+// Ascending blocks as "A-B" runs and single numbers, e.g. "3, 4056-4095".
+std::string BlockRuns(const std::vector<uint32_t>& blocks) {
+  std::string s;
+  for (size_t i = 0; i < blocks.size();) {
+    size_t j = i;
+    while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1) ++j;
+    s += (s.empty() ? "" : ", ") + std::to_string(blocks[i]);
+    if (j > i) s += "-" + std::to_string(blocks[j]);
+    i = j + 1;
+  }
+  return s;
+}
+
 }  // namespace
 
 const char* DevOpName(uint32_t op) {
@@ -53,9 +66,18 @@ const char* DevOpName(uint32_t op) {
   }
 }
 
+uint64_t JobReport::ViolationsGet() const {
+  uint64_t n = 0;
+  for (const SocketRecord& s : aSockets) n += s.qwViolations;
+  return n;
+}
+
 int JobReport::ExitStatusGet() const {
-  // A failed socket fails the job even where the host let the others go on.
-  if (vSteps.empty() || !vFailures.empty()) return 1;
+  // A failed socket fails the job even where the host let the others go on;
+  // so does a block of the program range that never got programmed.
+  // A protocol violation leaves the device in a state the real one need not
+  // share: nothing the job did afterwards can be trusted.
+  if (vSteps.empty() || !vFailures.empty() || !vLeftOut.empty() || ViolationsGet() > 0) return 1;
   for (const StepRecord& s : vSteps)
     if (!s.bPassed) return 1;
   return 0;
@@ -67,6 +89,12 @@ ordered_json JobReport::ToJson() const {
   j["seed"] = qwSeed;
   j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}};
   j["image"] = {{"bytes", qwImageBytes}, {"blocks", dwImageBlocks}, {"otp_pages", dwOtpPages}};
+  if (!vImageParts.empty()) {
+    ordered_json parts = ordered_json::array();
+    for (const ImagePartRecord& p : vImageParts) parts.push_back({{"block", p.dwBlock}, {"bytes", p.qwBytes}});
+    j["image"]["parts"] = parts;
+  }
+  j["work_space"] = dwWorkSpaceBytes;
 
   ordered_json steps = ordered_json::array();
   for (const StepRecord& s : vSteps) {
@@ -77,6 +105,7 @@ ordered_json JobReport::ToJson() const {
     o["passed"] = s.bPassed;
     if (s.bError) o["error"] = true;
     if (!s.sNote.empty()) o["note"] = s.sNote;
+    if (!s.sPath.empty()) o["path"] = s.sPath;
     steps.push_back(o);
   }
   j["steps"] = steps;
@@ -105,6 +134,7 @@ ordered_json JobReport::ToJson() const {
                       {"text", e.bHasText ? ordered_json(e.sText) : ordered_json(nullptr)}});
   }
   j["errors"] = errors;
+  j["left_out"] = vLeftOut;
 
   ordered_json sockets = ordered_json::object();
   for (uint32_t n = 1; n <= 4; ++n) {
@@ -123,6 +153,20 @@ ordered_json JobReport::ToJson() const {
     sockets[std::to_string(n)] = o;
   }
   j["sockets"] = sockets;
+
+  ordered_json violations = ordered_json::object();
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    if (!s.bPopulated) {
+      violations[std::to_string(n)] = nullptr;
+      continue;
+    }
+    ordered_json first = ordered_json::array();
+    for (const ViolationRecord& v : s.vViolations)
+      first.push_back({{"kind", v.sKind}, {"cycle", v.qwCycle}, {"time_ns", v.qwTimeNs}, {"cause", v.sText}});
+    violations[std::to_string(n)] = {{"count", s.qwViolations}, {"first", first}};
+  }
+  j["violations"] = violations;
   j["event_log_lines"] = vEventLog.size();
   j["device_time_ns"] = qwDeviceNs;
   j["exit_status"] = ExitStatusGet();
@@ -147,8 +191,12 @@ std::string JobReport::SummaryGet() const {
       out << "result " << s.lResult << (s.bPassed ? " ok" : " failed");
     else
       out << (s.bPassed ? "ok" : s.sNote);
+    if (!s.sPath.empty()) out << " (" << s.sPath << " path)";
     out << "\n";
   }
+  if (!vLeftOut.empty())
+    out << "program range blocks never programmed (past the scheme's blocks or never committed): "
+        << BlockRuns(vLeftOut) << "\n";
   out << "failure reports: " << vFailures.size() << "\n";
   for (const FailureRecord& f : vFailures) {
     // The data is a status or compare word: hex reads best.
@@ -174,6 +222,13 @@ std::string JobReport::SummaryGet() const {
     else
       out << s.dwSummaryFound << " found: " << BlockList(s.vSummaryBlocks);
     out << "\n";
+  }
+  out << "device protocol violations: " << ViolationsGet() << "\n";
+  for (uint32_t n = 1; n <= 4; ++n) {
+    const SocketRecord& s = aSockets[n - 1];
+    if (s.qwViolations == 0) continue;
+    out << "  Skt" << n << ": " << s.qwViolations << ", the first: " << s.vViolations.front().sKind << " at cycle "
+        << s.vViolations.front().qwCycle << ": " << s.vViolations.front().sText << "\n";
   }
   char times[96];
   std::snprintf(times, sizeof times, "device time %.6f s, host time %.3f s\n", static_cast<double>(qwDeviceNs) / 1e9,

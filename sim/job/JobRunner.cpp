@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -23,13 +25,15 @@ constexpr uint32_t kDeviceBlocks = 4096;
 class Session {
  public:
   Session(const JobSpec& spec, const JobRunner::Options& options, std::vector<uint8_t> image, std::vector<uint8_t> otp,
-          JobReport& report)
+          std::vector<std::vector<uint8_t>> parts, JobReport& report)
       : m_spec(spec),
         m_options(options),
         m_report(report),
         m_bOtp(!otp.empty()),
-        m_world(spec, std::move(image), std::move(otp)),
-        m_host(m_world.Host()) {}
+        m_world(spec, std::move(image), std::move(otp), std::move(parts)),
+        m_host(m_world.Host()) {
+    if (m_options.worldReady) m_options.worldReady(m_world);
+  }
 
   void Steps() {
     ZyrAlgorithm* alg = nullptr;
@@ -47,6 +51,7 @@ class Session {
       alg->Initialize();
       return 0;
     });
+    if (go) SuperBoostPagingChoose(paging);
     go = go && Step("PowerUp", true, [&] { return alg->PowerUp(); });
     for (JobOperation op : m_spec.vOperations) {
       const char* name = JobOperationName(op);
@@ -56,7 +61,10 @@ class Session {
       }
       switch (op) {
         case JobOperation::kIdCheck: go = Step(name, true, [&] { return alg->IDCheck(); }, 1); break;
-        case JobOperation::kBlankCheck: go = Step(name, true, [&] { return alg->BlankCheck(); }); break;
+        case JobOperation::kBlankCheck:
+          go = Step(name, true, [&] { return alg->BlankCheck(); });
+          m_report.vSteps.back().sPath = PagePathRan();
+          break;
         case JobOperation::kErase: go = Step(name, true, [&] { return alg->Erase(); }); break;
         case JobOperation::kProtect: go = Step(name, true, [&] { return alg->Protect(); }); break;
         case JobOperation::kProgram: go = ImageStep(name, paging, sim::SimHost::ImageOperation::kProgram); break;
@@ -86,6 +94,12 @@ class Session {
       if (!dev) continue;
       for (uint32_t b = 0; b < kDeviceBlocks; ++b)
         if (dev->FactoryBadGet(b)) s.vFactoryBadBlocks.push_back(b);
+      const std::vector<simnand::NandViolation>& violations = dev->ViolationsGet();
+      s.qwViolations = violations.size();
+      for (size_t i = 0; i < violations.size() && i < SocketRecord::kViolationsKept; ++i) {
+        const simnand::NandViolation& v = violations[i];
+        s.vViolations.push_back({simnand::NandViolation::KindName(v.eKind), v.qwCycle, v.qwTimeNs, v.sText});
+      }
     }
     m_report.vEventLog = m_host.EventLog();
   }
@@ -112,6 +126,50 @@ class Session {
   }
 
  private:
+  // The host of a super-boost programmer streams the image whenever the
+  // algorithm, set up for this job, says it can take it that way.
+  void SuperBoostPagingChoose(AlgImagePaging* paging) {
+    bool on = false;
+    if (paging) m_host.Run([&] { on = paging->IsSupported(AlgorithmTypes::SUPER_BOOST, nullptr); });
+    m_host.SuperBoostPagingSet(on);
+  }
+
+  // "FIRST to LAST" of a pass's first line: a pass that ends before it
+  // starts ran over no block.
+  static bool PassEmpty(const char* range) {
+    char* rest = nullptr;
+    const long first = std::strtol(range, &rest, 10);
+    if (rest == range || std::strncmp(rest, " to ", 4) != 0) return false;
+    return std::strtol(rest + 4, nullptr, 10) < first;
+  }
+
+  // The page paths the step's calls ran on, from the line each path starts
+  // with on the debug console; a pass over no block (a window past the
+  // scheme's blocks, such as the OTP window) does not count. Empty when none
+  // ran.
+  std::string PagePathRan() const {
+    static const std::pair<const char*, const char*> kStarts[] = {
+        {"StdNand::Program() blk ", "standard"},     {"StdNand::Verify() blk ", "standard"},
+        {"StdNand::BlankCheck_Std()", "standard"},   {"StdNand::Program_SM() blk ", "sequencer"},
+        {"StdNand::Verify_SM() blk ", "sequencer"},  {"StdNand::BlankCheck_SM()", "sequencer"},
+        {"StdNand::PV_SB runs blk ", "super-boost"},
+    };
+    const std::string text = sim::SimHost::DebugConsoleGet();
+    std::string paths;
+    for (const auto& start : kStarts) {
+      bool ran = false;
+      const std::string mark = start.first;
+      for (size_t at = text.find(mark, m_dwDebugBefore); at != std::string::npos && !ran;
+           at = text.find(mark, at + 1)) {
+        // The blank checks' lines carry no range.
+        ran = mark.back() != ' ' || !PassEmpty(text.c_str() + at + mark.size());
+      }
+      if (ran && paths.find(start.second) == std::string::npos)
+        paths += (paths.empty() ? "" : ", ") + std::string(start.second);
+    }
+    return paths;
+  }
+
   // Runs one step as the host's side of a call does; true when it passed.
   template <typename Fn>
   bool Step(const std::string& name, bool hasResult, Fn fn, int32_t pass = 0) {
@@ -132,12 +190,22 @@ class Session {
     const int result = m_host.ImageOperationRun(*paging, op);
     const bool ended = !(result == sim::SimHost::kRaised && m_host.LastError());
     if (op == sim::SimHost::ImageOperation::kRead) ReadBackWrite();
-    return End(name, true, ended, result, 0);
+    if (op == sim::SimHost::ImageOperation::kProgram) {
+      std::vector<uint32_t>& all = m_report.vLeftOut;
+      const std::vector<uint32_t>& left = m_host.LeftOutGet();
+      all.insert(all.end(), left.begin(), left.end());
+      std::sort(all.begin(), all.end());
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+    }
+    const bool passed = End(name, true, ended, result, 0);
+    if (op != sim::SimHost::ImageOperation::kRead) m_report.vSteps.back().sPath = PagePathRan();
+    return passed;
   }
 
   void Begin(const std::string& name) {
     if (m_options.progress) m_options.progress(name);
     m_dwFailuresBefore = m_host.FailuresGet().size();
+    m_dwDebugBefore = sim::SimHost::DebugConsoleGet().size();
   }
 
   bool End(const std::string& name, bool hasResult, bool ended, int32_t result, int32_t pass) {
@@ -180,6 +248,7 @@ class Session {
   JobWorld m_world;
   sim::SimHost& m_host;
   size_t m_dwFailuresBefore = 0;
+  size_t m_dwDebugBefore = 0;
 };
 
 std::string BaseName(const std::string& path) {
@@ -196,22 +265,26 @@ JobReport JobRunner::Run() {
   JobReport report;
   report.sJob = BaseName(m_spec.sJobFile);
   report.qwSeed = m_spec.qwSeed;
-  report.qwImageBytes = m_spec.qwImageBytes;
+  report.qwImageBytes = m_spec.ImageSizeGet();
+  for (const ImagePartSpec& p : m_spec.vImageParts)
+    report.vImageParts.push_back({p.dwBlock, p.qwBytes});
   report.dwImageBlocks = m_spec.ImageBlocksGet();
   report.dwOtpPages = m_spec.dwOtpPages;
+  report.dwWorkSpaceBytes = m_spec.dwWorkSpaceBytes;
   report.usFpgaVersion = m_spec.usFpgaVersion;
   report.ucFpgaRevision = m_spec.ucFpgaRevision;
 
   std::vector<uint8_t> image;
   std::vector<uint8_t> otp;
+  std::vector<std::vector<uint8_t>> parts;
   std::string error;
-  if (!JobImage::Load(m_spec, image, otp, error)) {
+  if (!JobImage::Load(m_spec, image, otp, error) || !JobImage::PartsLoad(m_spec, parts, error)) {
     report.vSteps.push_back({"image", true, false, 0, false, false, error});
     return report;
   }
   ose::DebugClear();
   {
-    Session run(m_spec, m_options, std::move(image), std::move(otp), report);
+    Session run(m_spec, m_options, std::move(image), std::move(otp), std::move(parts), report);
     run.Steps();
     run.Finish();
     report.dHostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,7 +5,11 @@
 //
 // Program, verify and read go window by window as the host cuts them (whole
 // blocks of the job's window size, then the OTP sectors); the first window
-// that does not pass ends the operation.
+// that does not pass ends the operation. On an FPGA that streams the image
+// (super-boost), the host streams it whenever the algorithm says after
+// Initialize that it supports super-boost, as a super-boost programmer's
+// host does. Each program, verify and blank check records the page path it
+// ran on, as the algorithm's debug console shows it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,8 @@
 
 namespace simjob {
 
+class JobWorld;
+
 class JobRunner {
  public:
   struct Options {
@@ -27,6 +33,9 @@ class JobRunner {
     uint32_t dwDumpLast = 0;
     // Called with each step's name as it starts.
     std::function<void(const std::string&)> progress;
+    // Called with the job's world once it is built, before the module is
+    // loaded; the world lives until the job's report is complete.
+    std::function<void(JobWorld&)> worldReady;
   };
 
   JobRunner(const JobSpec& spec, Options options);

@@ -39,6 +39,15 @@ struct ParamSpec {
   std::string sText;
 };
 
+// Raw pages the job places at a block of the host's image buffer, apart
+// from the image from block 0: data the user's image would hold far up the
+// device, without a file of the whole device.
+struct ImagePartSpec {
+  uint32_t dwBlock = 0;
+  std::string sFile;  // resolved against the job file's folder
+  uint64_t qwBytes = 0;  // whole raw pages
+};
+
 struct JobSpec {
   static constexpr uint16_t kStandardFpgaVersion = sim::FpgaBuild::kStandardVersion;
 
@@ -55,21 +64,31 @@ struct JobSpec {
   uint64_t qwImageBytes = 0;              // whole raw pages
   std::string sOtpFile;                   // empty = none
   uint32_t dwOtpPages = 0;
+  std::vector<ImagePartSpec> vImageParts;  // by block, apart from each other and the image
 
   // Units selected per range kind: physical blocks to erase; logical blocks
-  // and OTP sectors (4096 on) to program, verify, read and blank-check; OTP
+  // and OTP sectors (4096 on) to program, verify, read and blank-check (by
+  // default the blocks that hold data and the OTP part's sectors); OTP
   // sectors to protect. Sorted, no repeats.
   std::vector<uint32_t> vEraseUnits;
   std::vector<uint32_t> vProgramUnits;
   std::vector<uint32_t> vProtectUnits;
   uint32_t dwWindowBlocks = 64;
 
+  // The host's work space lent through WorkSpaceGet, in bytes; 0 = none.
+  uint32_t dwWorkSpaceBytes = 0;
+
   std::vector<ParamSpec> vParams;         // in the file's order
   bool bAnswerGoOn = true;                // the host's answer to failure reports
   std::vector<JobOperation> vOperations;
 
-  // Whole blocks the image spans (a last partial block counts).
+  // Whole blocks the image from block 0 spans (a last partial block counts).
   uint32_t ImageBlocksGet() const;
+  // The image size the host gives: the bytes from block 0 to the end of
+  // the last part, or of the image when no part lies past it.
+  uint64_t ImageSizeGet() const;
+  // The blocks that hold the image's data and the parts', ascending.
+  std::vector<uint32_t> DataBlocksGet() const;
 };
 
 }  // namespace simjob

@@ -4,7 +4,8 @@
 
 namespace simjob {
 
-sim::SimWorldConfig JobWorld::ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp) {
+sim::SimWorldConfig JobWorld::ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp,
+                                       std::vector<std::vector<uint8_t>> parts) {
   sim::SimWorldConfig c;
   c.Build(sim::FpgaBuild{spec.usFpgaVersion, spec.ucFpgaRevision});
   uint8_t population = 0;
@@ -30,14 +31,18 @@ sim::SimWorldConfig JobWorld::ConfigOf(const JobSpec& spec, std::vector<uint8_t>
     if (p.bHasText) c.Text(p.sName, p.sText);
   }
   c.Image(std::move(image), std::move(otp));
+  for (size_t i = 0; i < parts.size() && i < spec.vImageParts.size(); ++i)
+    c.ImagePart(spec.vImageParts[i].dwBlock, std::move(parts[i]));
   c.WindowBlocks(spec.dwWindowBlocks);
   return c;
 }
 
-JobWorld::JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp)
-    : m_world(ConfigOf(spec, std::move(image), std::move(otp))) {
+JobWorld::JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp,
+                   std::vector<std::vector<uint8_t>> parts)
+    : m_world(ConfigOf(spec, std::move(image), std::move(otp), std::move(parts))) {
   sim::SimHost& host = m_world.Host();
   host.FailureAnswerSet(spec.bAnswerGoOn ? 1 : 0);
+  host.WorkSpaceSet(spec.dwWorkSpaceBytes);
   sim::SimRanges& ranges = host.Ranges();
   const std::pair<uint32_t, const std::vector<uint32_t>*> kinds[] = {
       {RANGE_ERASE, &spec.vEraseUnits}, {RANGE_PROGRAM, &spec.vProgramUnits}, {RANGE_PROTECT, &spec.vProtectUnits}};

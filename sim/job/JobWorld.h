@@ -1,8 +1,8 @@
 // The simulated world a job runs in: the four-socket world built from the
 // job (FPGA build, population, each device's factory bad blocks, faults,
-// busy-time spread and seed, the parameters, the image, the window size),
-// with the host's ranges and failure-report answer set as the job gives
-// them. Everything the runner knows of the world goes through here.
+// busy-time spread and seed, the parameters, the image and its parts, the
+// window size), with the host's ranges, work space and failure-report answer
+// set as the job gives them. Everything the runner knows of the world goes through here.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ namespace simjob {
 class JobWorld {
  public:
   // The spec is checked: every fault in it is one the device accepts.
-  JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp);
+  JobWorld(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp,
+           std::vector<std::vector<uint8_t>> parts = {});
   JobWorld(const JobWorld&) = delete;
   JobWorld& operator=(const JobWorld&) = delete;
 
@@ -37,8 +38,10 @@ class JobWorld {
   // Virtual-clock time since the world was built.
   uint64_t DeviceTimeNsGet() const;
 
-  // The world's configuration for a job.
-  static sim::SimWorldConfig ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp);
+  // The world's configuration for a job; `parts` go with the spec's image
+  // parts, in order.
+  static sim::SimWorldConfig ConfigOf(const JobSpec& spec, std::vector<uint8_t> image, std::vector<uint8_t> otp,
+                                      std::vector<std::vector<uint8_t>> parts = {});
 
  private:
   sim::SimWorld m_world;

@@ -166,11 +166,10 @@ TEST_P(SeqProgramFailure, IsReportedOnceWithTheFailingPageAndTheAnswerDecides) {
   job.Host().FailureAnswerSet(row.answer);
 
   EXPECT_EQ(job.Run(Op::kProgram), row.result);
-  // An engine page's failing socket comes with its bit in both nibbles; a
-  // page the CPU programmed reports the socket alone.
-  const uint8_t mask = row.perSocketPage ? 0x04 : 0x44;
+  // The engine's result repeats the failing socket in its flag bits; the
+  // report names the socket alone, as for a page the CPU programmed.
   std::vector<sim::SimHost::FailureRecord> want = {
-      {AT::PROGRAM, mask, row.block << 12 | row.page, kStatusExpected, row.answer}};
+      {AT::PROGRAM, 0x04, row.block << 12 | row.page, kStatusExpected, row.answer}};
   EXPECT_EQ(job.Host().FailuresGet(), want);
 
   for (uint32_t b = 0; b < blocks; ++b)
@@ -211,7 +210,7 @@ TEST(SeqProgramFailure, AFailureBeforeAFreePageNamesTheFailingPage) {
   Job job(Accelerated().Param("Skip Free Pages", 1).Fault(0, ProgramFail(1, 10)).Image(image));
   ASSERT_TRUE(job.Up());
   EXPECT_EQ(job.Run(Op::kProgram), 0);
-  std::vector<Report> want = {{AT::PROGRAM, 0x11, 1 << 12 | 10, 1}};
+  std::vector<Report> want = {{AT::PROGRAM, 0x01, 1 << 12 | 10, 1}};
   EXPECT_EQ(Reports(job), want);
   EXPECT_EQ(job.Device(1).ProgramCountGet(1, 11), 0u);
 }
@@ -228,7 +227,7 @@ TEST(SeqVerifyAfterProgramming, TheEngineComparesEachPageAndTheSeparateVerifyIsS
               .Image(Image(3, 5)));
   ASSERT_TRUE(job.Up());
   EXPECT_EQ(job.Run(Op::kProgram), 0);
-  std::vector<Report> want = {{AT::PROGRAM, 0x22, 1 << 12 | 20, 1}};
+  std::vector<Report> want = {{AT::PROGRAM, 0x02, 1 << 12 | 20, 1}};
   EXPECT_EQ(Reports(job), want);
   for (int s : {0, 2, 3}) job.ExpectLayout(s, {}, 3);
 
@@ -243,6 +242,53 @@ TEST(SeqVerifyAfterProgramming, TheEngineComparesEachPageAndTheSeparateVerifyIsS
   EXPECT_TRUE(ConsoleHas("StdNand::Verify_SM() blk 0 to 2 (paging end block is 2)\n"));
   EXPECT_FALSE(ConsoleHas("Skip separate Verify"));
   EXPECT_EQ(Reports(job), want);
+}
+
+// The separate verify is left out only for windows the engine compared
+// while programming them since power-up: a window programmed before a
+// power-up or an erase, or never, is read back and compared.
+TEST(SeqVerifyAfterProgramming, OnlyWindowsComparedWhileProgrammingAreLeftOut) {
+  struct Case {
+    const char* label;
+    bool program, powerUp, erase;
+    uint32_t verifyWindow;  // blocks per window of the verify; the program's are 2
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"programmed", true, false, false, 2, true},
+      {"programmed, verified in one window over both", true, false, false, 4, true},
+      {"never programmed", false, false, false, 2, false},
+      {"programmed before a power-up", true, true, false, 2, false},
+      {"erased after programming", true, false, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Job job(Accelerated().Param("Verify After Programming", 1).Image(Image(4, 5)).WindowBlocks(2));
+    ASSERT_TRUE(job.Up());
+    if (c.program) {
+      ASSERT_EQ(job.Run(Op::kProgram), 0);
+    }
+    int r = -1;
+    if (c.powerUp) {
+      ASSERT_TRUE(job.Host().Run([&] { r = job.Alg().PowerUp(); }));
+    }
+    if (c.erase) {
+      job.Host().Ranges().Clear(RANGE_ERASE);
+      job.Host().Ranges().SelectRange(RANGE_ERASE, 0, 8, true);
+      job.Host().Ranges().Commit();
+      ASSERT_TRUE(job.Host().Run([&] { r = job.Alg().Erase(); }));
+    }
+    job.Host().RecordsClear();
+    job.Host().WindowBlocksSet(c.verifyWindow);
+    job.Host().FailureAnswerSet(0);
+    ose::DebugClear();
+    const bool erased = !c.program || c.erase;
+    EXPECT_EQ(job.Run(Op::kVerify), erased ? 11 : 0);
+    EXPECT_EQ(ConsoleHas("Verify After Programming - Skip separate Verify\n"), c.skipped);
+    // Erased devices differ on every socket at the first page.
+    const std::vector<Report> none, all = {{AT::VERIFY, 0x0F, 0, 0}};
+    EXPECT_EQ(Reports(job), erased ? all : none);
+  }
 }
 
 // --- verify failures and budgets ---------------------------------------------------------
@@ -436,7 +482,7 @@ TEST(SeqAbort, StopsAtABlockBoundaryWithTheLastPageCollected) {
   job.Host().AbortAfterSet(job.Host().SysEvtChkCountGet() + 3);  // the pass's own check, blocks 0 and 1
 
   EXPECT_EQ(job.Run(Op::kProgram), 1);
-  std::vector<Report> want = {{AT::PROGRAM, 0x88, 1 << 12 | 63, 1}};
+  std::vector<Report> want = {{AT::PROGRAM, 0x08, 1 << 12 | 63, 1}};
   EXPECT_EQ(Reports(job), want);
   for (int s = 0; s < 3; ++s) {
     job.ExpectBlockHolds(s, 0, 0);
@@ -493,8 +539,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{AT::BLANK_CHECK, 0x06, 3 << 12 | 63, 1}}},
         // Socket 3's bad block 2 is never looked at.
         BlankRow{"a bad block is skipped", 0, {{3, 2, 5}}, 0, 0, {}},
+        // The verify level thins out verify only: a blank check reads every
+        // page, as on the standard path.
         BlankRow{"verify level 50, page 31", 50, {{1, 0, 31}}, 1, 0, {{AT::BLANK_CHECK, 0x02, 31, 1}}},
-        BlankRow{"verify level 50, page 32", 50, {{1, 0, 32}}, 0, 0, {}}),
+        BlankRow{"verify level 50, page 32", 50, {{1, 0, 32}}, 1, 0, {{AT::BLANK_CHECK, 0x02, 32, 1}}},
+        BlankRow{"verify level 10, last page", 10, {{1, 0, 63}}, 0, 3, {{AT::BLANK_CHECK, 0x02, 63, 0}}}),
     RowName<BlankRow>);
 
 // A range that selects no block still fills the engine's buffer once and

@@ -155,19 +155,7 @@ public:
     Host().RecordsClear();
     ose::DebugClear();
   }
-  // A verify pass reads the gang data port once before each block, while
-  // the devices still put out the page the engine compared last: that one
-  // read past the page end is the only violation a pass may cause.
-  ~Job() {
-    g_knobs = SbKnobs();
-    bool dummyReadsOnly = !m_guard.Seen().empty();
-    for (const simnand::NandViolation &v : m_guard.Seen())
-      if (v.eKind != simnand::NandViolation::Kind::kProtocol ||
-          v.sText.find("data read past the page end") == std::string::npos)
-        dummyReadsOnly = false;
-    if (dummyReadsOnly)
-      m_guard.Expect(simnand::NandViolation::Kind::kProtocol);
-  }
+  ~Job() { g_knobs = SbKnobs(); }
 
   bool Up() const { return m_bUp; }
   SbProbe &Alg() { return m_w->Alg(); }
@@ -305,14 +293,16 @@ struct ProgramFailRow {
   const char *label;
   uint32_t block, page;
   uint8_t answer;
+  int result;
 };
 
 class SuperBoostProgramFailure
     : public ::testing::TestWithParam<ProgramFailRow> {};
 
-// A first pass over a window does not stop on the host's answer: the
-// stream goes on to the window's end whatever the host said.
-TEST_P(SuperBoostProgramFailure, IsReportedWithItsPageAndTheFirstPassGoesOn) {
+// The answer decides as on the other paths, also on a first pass over a
+// window: a stop ends the program with 6 and starts no further page, and
+// the rest of the window's stream is still pulled through the buffer.
+TEST_P(SuperBoostProgramFailure, IsReportedWithItsPageAndTheAnswerDecides) {
   const ProgramFailRow &row = GetParam();
   const std::vector<std::vector<uint32_t>> bad = {{1}, {}, {}, {2, 3}};
   const uint32_t blocks = 4;
@@ -324,29 +314,39 @@ TEST_P(SuperBoostProgramFailure, IsReportedWithItsPageAndTheFirstPassGoesOn) {
   ASSERT_TRUE(job.Up());
   job.Host().FailureAnswerSet(row.answer);
 
-  EXPECT_EQ(job.Run(Op::kProgram), 0);
+  EXPECT_EQ(job.Run(Op::kProgram), row.result);
+  // The engine's result repeats the socket in its flag bits; the report
+  // names the socket alone.
   std::vector<sim::SimHost::FailureRecord> want = {
-      {AT::PROGRAM, 0x44, row.block << 12 | row.page, 0, row.answer}};
+      {AT::PROGRAM, 0x04, row.block << 12 | row.page, 0, row.answer}};
   EXPECT_EQ(job.Host().FailuresGet(), want);
-  for (int s : {0, 1, 3})
-    job.ExpectLayout(s, bad[s], blocks);
   EXPECT_EQ(job.Host().StreamDonesGet(),
             (std::vector<uint64_t>{WholeWindowDone(0, blocks)}));
-  // The failed socket is off from the report on.
-  for (uint32_t b = 0; b < blocks; ++b)
-    for (uint32_t p = 0; p < kPages; ++p) {
-      bool before = b < row.block || (b == row.block && p <= row.page);
-      EXPECT_EQ(job.Device(2).ProgramCountGet(b, p), before ? 1u : 0u)
-          << "block " << b << " page " << p;
+  // The failed socket is off from the report on; after a stop no socket
+  // gets another page.
+  for (int s = 0; s < 4; ++s) {
+    if (s != 2 && row.answer) {
+      job.ExpectLayout(s, bad[s], blocks);
+      continue;
     }
+    for (uint32_t l = 0; l < blocks; ++l)
+      for (uint32_t p = 0; p < kPages; ++p) {
+        const bool before = l < row.block || (l == row.block && p <= row.page);
+        EXPECT_EQ(job.Device(s).ProgramCountGet(SkipPhys(bad[s], l), p),
+                  before ? 1u : 0u)
+            << "socket " << s << " block " << l << " page " << p;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, SuperBoostProgramFailure,
-    ::testing::Values(ProgramFailRow{"mid block, go on", 1, 5, 1},
-                      ProgramFailRow{"mid block, stop", 1, 5, 0},
-                      ProgramFailRow{"last page of a block, stop", 2, 63, 0},
-                      ProgramFailRow{"last page of the pass, go on", 3, 63, 1}),
+    ::testing::Values(ProgramFailRow{"mid block, go on", 1, 5, 1, 0},
+                      ProgramFailRow{"mid block, stop", 1, 5, 0, 6},
+                      ProgramFailRow{"page 0, stop", 2, 0, 0, 6},
+                      ProgramFailRow{"last page of a block, stop", 2, 63, 0, 6},
+                      ProgramFailRow{"last page of the pass, go on", 3, 63, 1, 0},
+                      ProgramFailRow{"last page of the pass, stop", 3, 63, 0, 6}),
     RowName<ProgramFailRow>);
 
 struct VerifyFailRow {
@@ -361,8 +361,8 @@ class SuperBoostVerifyFailure : public ::testing::TestWithParam<VerifyFailRow> {
 };
 
 // A stored bit error on socket 0 in block 1 page 7. A stop answer ends the
-// verify with 11 only when the stream is the one the program left.
-TEST_P(SuperBoostVerifyFailure, TheAnswerEndsTheVerifyOnlyOnTheSameStream) {
+// verify with 11; a new stream is pulled through to the window's end first.
+TEST_P(SuperBoostVerifyFailure, AStopEndsTheVerifyAndANewStreamIsDrained) {
   const VerifyFailRow &row = GetParam();
   Job job(
       sim::SimWorldConfig().Fault(0, StoredFlip(1, 7, 300)).Image(Image(3, 9)));
@@ -394,8 +394,22 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, SuperBoostVerifyFailure,
     ::testing::Values(VerifyFailRow{"same stream, stop", true, 0, 11, false},
                       VerifyFailRow{"same stream, go on", true, 1, 0, true},
-                      VerifyFailRow{"new stream, stop", false, 0, 0, true}),
+                      VerifyFailRow{"new stream, stop", false, 0, 11, true},
+                      VerifyFailRow{"new stream, go on", false, 1, 0, true}),
     RowName<VerifyFailRow>);
+
+// A failure on a block's last page is collected at the block's end and
+// reported once: the next block's first page has nothing before it.
+TEST(SuperBoostVerifyFailure, ABlocksLastPageIsReportedOnce) {
+  Job job(sim::SimWorldConfig().Fault(0, StoredFlip(1, 63, 5)).Image(Image(3, 9)));
+  ASSERT_TRUE(job.Up());
+  ASSERT_EQ(job.Run(Op::kProgram), 0);
+  job.Host().RecordsClear();
+  EXPECT_EQ(job.Run(Op::kVerify), 0);
+  std::vector<sim::SimHost::FailureRecord> want = {
+      {AT::VERIFY, 0x01, 1u << 12 | 63, 0, 1}};
+  EXPECT_EQ(job.Host().FailuresGet(), want);
+}
 
 // An operator stop in the middle of a first pass: the rest of the window
 // is pulled through the buffer, the done report covers the whole window
@@ -465,6 +479,27 @@ TEST(SuperBoostSchemePages,
   }
   EXPECT_EQ(job.Run(Op::kVerify), 0);
   EXPECT_TRUE(job.Host().FailuresGet().empty());
+}
+
+// A per-socket page that fails its program is reported like an engine
+// page, and the answer decides the same way.
+TEST(SuperBoostSchemePages, AFailedProgramIsReportedAndTheAnswerDecides) {
+  for (uint8_t answer : {1, 0}) {
+    SCOPED_TRACE(answer ? "go on" : "stop");
+    SbKnobs knobs;
+    knobs.schemePage = true;
+    Job job(sim::SimWorldConfig().Fault(1, ProgramFail(0, 1)).Image(Image(2, 6)),
+            knobs);
+    ASSERT_TRUE(job.Up());
+    job.Host().FailureAnswerSet(answer);
+    EXPECT_EQ(job.Run(Op::kProgram), answer ? 0 : 6);
+    std::vector<sim::SimHost::FailureRecord> want = {
+        {AT::PROGRAM, 0x02, 1, 0xC0, answer}};
+    EXPECT_EQ(job.Host().FailuresGet(), want);
+    // Page 2 follows only a "go on".
+    for (int s : {0, 2, 3})
+      EXPECT_EQ(job.Device(s).ProgramCountGet(0, 2), answer ? 1u : 0u) << s;
+  }
 }
 
 struct RefusalRow {

@@ -1,5 +1,5 @@
-// Data blocks and a table-free field product for the tests of the
-// framework's codes.
+// Data blocks and a table-free field product for the tests of the codes in
+// bbm/ecc/.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
-// The framework's Hamming codes against known vectors, against a bit-by-bit
-// model of their definitions, and against the single-bit-error property
-// that makes them correcting codes.
+// The 512-byte sector Hamming code and the odd/even 16-bit-word code
+// against known vectors, against a bit-by-bit model of their definitions,
+// and against the single-bit-error property that makes them correcting
+// codes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/EccGen_IMI6B.h"
-#include "bbm/framework/SectorHamming.h"
+#include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/HammingOddEvenYaffs.h"
 
 namespace {
 

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/Bch4M13.h"
+#include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/qmp/BBMgr_MBBS_MPF_BCH4.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
-#include "tests/bbm/TableTailJob.h"
 #include "tests/support/NandPageWrite.h"
 
 namespace {
@@ -501,12 +500,25 @@ sim::SimWorldConfig Bch4World() {
   return c;
 }
 
-using tabletail::JobError;
+std::string JobError(testjob::StdNandJob& job) {
+  return job.Host().LastError() ? job.Host().LastError()->what() : "";
+}
+
+// After the start: the image's blocks and the table blocks past them, as
+// the host hands them over; programmed and verified.
+void ProgramWithTail(testjob::StdNandJob& job) {
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0) << JobError(job);
+  EXPECT_TRUE(job.Host().LeftOutGet().empty());
+  ASSERT_FALSE(job.Host().WindowCallsGet().empty());
+  const ImagePageInfo& last = job.Host().WindowCallsGet().back().info;
+  EXPECT_EQ(last.beg_sector + last.num_sectors, 4096u) << "the table blocks' window";
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0) << JobError(job);
+}
 
 TEST(MbbsBch4Job, AFreshDeviceGetsItsTablesAndTheImageAroundItsBadBlocks) {
   testjob::StdNandJob job(Bch4World().FactoryBad(1, {4}).FactoryBad(2, {4095}).Image(NumberedImage(13)));
   ASSERT_TRUE(job.Start()) << JobError(job);
-  tabletail::ImageAndTableTailProgram(job);
+  ProgramWithTail(job);
   if (HasFatalFailure()) return;
   const std::vector<std::vector<uint32_t>> bad = {{}, {4}, {4095}, {}};
   for (int s = 0; s < 4; ++s) {
@@ -533,7 +545,7 @@ TEST(MbbsBch4Job, AReprogrammedDeviceKeepsItsTablesAndBumpsTheirVersion) {
   job.Host().Ranges().SelectRange(RANGE_ERASE, 0, 4096, true);
   job.Host().Ranges().Commit();
   ASSERT_EQ(job.Op([&] { return job.Nand().Erase(); }), 0) << JobError(job);
-  tabletail::ImageAndTableTailProgram(job);
+  ProgramWithTail(job);
   if (HasFatalFailure()) return;
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/skip_ecc/BBMgr_MirelkorY7_Skip.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeJob.h"

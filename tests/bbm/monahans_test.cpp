@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/ECC_Monahans_6BYTE.h"
+#include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/rba/NrRelocationTable.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeImageJob.h"

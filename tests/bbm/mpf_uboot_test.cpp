@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/Rs9NfcEcc.h"
+#include "bbm/ecc/Rs9NfcEcc.h"
 #include "bbm/qmp/BBMgr_MPF_Uboot.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeJob.h"
-#include "tests/bbm/TableTailJob.h"
 
 namespace {
 
@@ -298,15 +297,17 @@ TEST(MpfUbootWholeJob, ProgramsPartitionsAndTablePagesAroundACheckedBadBlock) {
   c.FactoryBad(1, {30});  // a mark at byte 2048 alone: good to this target
   StdNandJob job(c.Image(NumberedImage(10)));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  tabletail::ImageAndTableTailProgram(job);
-  if (HasFatalFailure()) return;
+  // The host hands over the two table blocks past the image as well.
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)
+      << (job.Host().LastError() ? job.Host().LastError()->what() : "");
+  EXPECT_TRUE(job.Host().LeftOutGet().empty());
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> bad = s == 2 ? std::vector<uint32_t>{2} : std::vector<uint32_t>{};
     EXPECT_EQ(job.Dev(s).PageGet(4095, 0), TablePage(true, bad));
     EXPECT_EQ(job.Dev(s).PageGet(4094, 0), TablePage(false, bad));
     EXPECT_EQ(job.Dev(s).PageGet(4095, 1), Bytes(kPageBytes, 0xFF));
-    EXPECT_GT(job.Dev(s).ProgramCountGet(4094, 63), 0u) << "erased pages are programmed too";
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(4094, 63), 1u) << "erased pages are programmed too";
     // Image block 2 one block up where block 2 is bad.
     EXPECT_EQ(job.Dev(s).PageGet(s == 2 ? 3 : 2, 5)[0], 3);
     EXPECT_EQ(job.Dev(s).PageGet(s == 2 ? 6 : 5, 0)[0], 6) << "the last data block";

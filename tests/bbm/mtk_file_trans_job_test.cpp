@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/MtkSpareEcc.h"
+#include "bbm/ecc/HammingMtkSpare.h"
 #include "platform/byteorder.h"
 #include "tests/algorithm/StdNandJob.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/SmartMediaEcc21.h"
+#include "bbm/ecc/Hamming256SmartMedia.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/QmpPartitions.h"

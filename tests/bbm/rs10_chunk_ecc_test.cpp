@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10ChunkEcc.h"
 #include "tests/bbm/EccTestData.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bbm/framework/Rs9NfcEcc.h"
+#include "bbm/ecc/Rs9NfcEcc.h"
 #include "tests/bbm/EccTestData.h"
 
 namespace {

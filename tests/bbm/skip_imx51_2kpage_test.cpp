@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/skip_ecc/BBMgr_Skip_iMX51_2Kpage.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeJob.h"
 #include "tests/bbm/SmpPartitions.h"
-#include "tests/bbm/TableTailJob.h"
 
 namespace {
 
@@ -323,14 +322,20 @@ TEST(Imx51WholeJob, ProgramsPartitionDataAndBothTablePages) {
                      .FactoryBad(1, {1})
                      .Image(image));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  tabletail::ImageAndTableTailProgram(job);
-  if (HasFatalFailure()) return;
+  // The host hands over the table blocks past the image too: their pages
+  // beyond the table pages are the image buffer's erased ones.
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
+  EXPECT_TRUE(job.Host().LeftOutGet().empty());
+  ASSERT_FALSE(job.Host().WindowCallsGet().empty());
+  const ImagePageInfo& last = job.Host().WindowCallsGet().back().info;
+  EXPECT_EQ(last.beg_sector + last.num_sectors, 4096u);
+  EXPECT_EQ(uint64_t{last.beg_offset_hi} << 32 | last.beg_offset, uint64_t{last.beg_sector} * 64 * kPageBytes);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> bad = s == 1 ? std::vector<uint32_t>{1} : std::vector<uint32_t>{};
     EXPECT_EQ(job.Dev(s).PageGet(4094, 0), TablePage(true, bad));
     EXPECT_EQ(job.Dev(s).PageGet(4095, 0), TablePage(false, bad));
-    EXPECT_EQ(job.Dev(s).PageGet(4095, 1), Bytes(kPageBytes, 0x77));
+    EXPECT_EQ(job.Dev(s).PageGet(4095, 1), Bytes(kPageBytes, 0xFF));
     const uint32_t second = s == 1 ? 2 : 1;
     EXPECT_EQ(job.Dev(s).PageGet(second, 5)[0], 2) << "image block 1";
     EXPECT_EQ(job.Dev(s).ProgramCountGet(s == 1 ? 3 : 2, 0), 0u) << "image block 2 holds no partition data";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/framework/GeneratorTextBch.h"
+#include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/skip_ecc/BBMgr_Skip_MX51.h"
 #include "platform/byteorder.h"
 #include "tests/algorithm/StdNandJob.h"

@@ -1,6 +1,7 @@
 // Runs the built nandjob as a user does and collects what it said.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -34,10 +35,19 @@ inline NandjobResult NandjobRun(const TempDir& scratch, const std::string& args)
 }
 
 // report.json without the host time, the one member that differs between
-// runs of the same job.
-inline nlohmann::ordered_json ReportWithoutHostTime(const std::string& dir) {
+// runs of the same job. A device protocol violation in it fails the test:
+// no whole job may misuse the devices' bus, whatever else it shows; only a
+// test of the violation report itself passes `violationsExpected`.
+inline nlohmann::ordered_json ReportWithoutHostTime(const std::string& dir, bool violationsExpected = false) {
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(FileRead(dir + "/report.json"));
   j.erase("host_seconds");
+  if (!violationsExpected && j.contains("violations")) {
+    for (const auto& socket : j["violations"].items()) {
+      const nlohmann::ordered_json& v = socket.value();
+      if (v.is_object() && v.value("count", 0) != 0)
+        ADD_FAILURE() << dir << ": device protocol violations on socket " << socket.key() << ": " << v.dump();
+    }
+  }
   return j;
 }
 

@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadJob{"ProtectArrayBlock", Job(R"("ranges": {"protect": [5]})"), "ranges.protect[0]", "outside 4096 to 4125"},
         BadJob{"WindowZero", Job(R"("ranges": {"window_blocks": 0})"), "ranges.window_blocks", "1 to 4096"},
         BadJob{"RangesUnknownKey", Job(R"("ranges": {"verify": []})"), "ranges.verify", "unknown key"},
+        BadJob{"WorkSpaceTooLarge", Job(R"("work_space": 67108865)"), "work_space", "0 to 67108864"},
+        BadJob{"WorkSpaceNegative", Job(R"("work_space": -1)"), "work_space", "not -1"},
+        BadJob{"WorkSpaceText", Job(R"("work_space": "84480")"), "work_space", "whole number"},
         BadJob{"ParamList", Job(R"("params": {"Bad block handling type": [1]})"), "params.\"Bad block handling type\"",
                "whole number or a text"},
         BadJob{"ParamTooLarge", Job(R"("params": {"x": 4294967296})"), "params.\"x\"", "32-bit"},
@@ -138,6 +141,7 @@ TEST(JobFile, FillsEveryDefault) {
   EXPECT_EQ(spec.vProgramUnits, (std::vector<uint32_t>{0, 1}));  // the image's blocks
   EXPECT_TRUE(spec.vProtectUnits.empty());
   EXPECT_EQ(spec.dwWindowBlocks, 64u);
+  EXPECT_EQ(spec.dwWorkSpaceBytes, 0u);  // no work space
   EXPECT_TRUE(spec.vParams.empty());
   EXPECT_TRUE(spec.bAnswerGoOn);
   EXPECT_EQ(spec.vOperations, std::vector<JobOperation>{JobOperation::kErase});
@@ -151,6 +155,7 @@ TEST(JobFile, ReadsEveryKey) {
                 "3": {"bad_blocks": [9, "3-5", 4], "faults": [{"kind": "program_fail", "block": 5, "page": "0x7", "mode": "once"}]}},
     "image": {"pattern": {"blocks": 3}},
     "ranges": {"erase": ["10-12", 0], "program": [2, "4096-4097"], "protect": "otp", "window_blocks": 2},
+    "work_space": 67108864,
     "params": {"Bad block handling type": 1, "Spare area": "0x10", "Name": "Fred", "Minus": -1, "Decimal text": "42"},
     "answer": "stop",
     "operations": ["id check", "blank check", "erase", "program", "verify", "read", "protect"]
@@ -172,6 +177,7 @@ TEST(JobFile, ReadsEveryKey) {
   EXPECT_EQ(spec.vProtectUnits.front(), 4096u);
   EXPECT_EQ(spec.vProtectUnits.back(), 4125u);
   EXPECT_EQ(spec.dwWindowBlocks, 2u);
+  EXPECT_EQ(spec.dwWorkSpaceBytes, 64u << 20);
   EXPECT_FALSE(spec.bAnswerGoOn);
   EXPECT_EQ(spec.vOperations.size(), 7u);
 
@@ -264,6 +270,59 @@ TEST(JobFile, ImageFilesAreRelativeToTheJobAndHoldWholeRawPages) {
     SCOPED_TRACE(c.image);
     try {
       JobFileParser::ParseText(std::string(R"({"image": {)") + c.image + R"(}, "operations": []})", job);
+      ADD_FAILURE() << "accepted";
+    } catch (const JobFileError& e) {
+      EXPECT_EQ(e.Field(), c.field);
+      EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.Problem();
+    }
+  }
+}
+
+TEST(JobFile, ImagePartsLieAtTheirBlocksApartFromTheImageAndJoinTheDefaultRange) {
+  const testjob::TempDir dir;
+  dir.FileWrite("page.bin", std::string(2112, 'P'));
+  dir.FileWrite("block-and-page.bin", std::string(65 * 2112, 'B'));
+  dir.FileWrite("ragged.bin", std::string(100, 'R'));
+  const std::string job = dir.Path() + "/job.json";
+  const JobSpec spec = JobFileParser::ParseText(R"({
+    "image": {"pattern": {"blocks": 2},
+              "parts": [{"block": 4094, "file": "block-and-page.bin"}, {"block": "0x10", "file": "page.bin"}]},
+    "operations": []})",
+                                                job);
+  ASSERT_EQ(spec.vImageParts.size(), 2u);  // by block
+  EXPECT_EQ(spec.vImageParts[0].dwBlock, 16u);
+  EXPECT_EQ(spec.vImageParts[0].sFile, dir.Path() + "/page.bin");
+  EXPECT_EQ(spec.vImageParts[0].qwBytes, 2112u);
+  EXPECT_EQ(spec.vImageParts[1].dwBlock, 4094u);
+  EXPECT_EQ(spec.vImageParts[1].qwBytes, 65u * 2112);
+  EXPECT_EQ(spec.ImageBlocksGet(), 2u);
+  // The image size reaches the end of the last part's data.
+  EXPECT_EQ(spec.ImageSizeGet(), 4095u * 64 * 2112 + 2112);
+  // The default range: the blocks that hold data, not the erased ones between.
+  EXPECT_EQ(spec.vProgramUnits, (std::vector<uint32_t>{0, 1, 16, 4094, 4095}));
+
+  struct Case {
+    const char* parts;
+    const char* field;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {R"([{"block": 1, "file": "page.bin"}])", "image.parts[0]", "blocks 1-1 overlap blocks 0-1 of the image"},
+      {R"([{"block": 8, "file": "block-and-page.bin"}, {"block": 9, "file": "page.bin"}])", "image.parts[1]",
+       "of another part"},
+      {R"([{"block": 4095, "file": "block-and-page.bin"}])", "image.parts[0].file", "at most 64"},
+      {R"([{"block": 4096, "file": "page.bin"}])", "image.parts[0].block", "0 to 4095"},
+      {R"([{"file": "page.bin"}])", "image.parts[0].block", "missing"},
+      {R"([{"block": 5}])", "image.parts[0].file", "missing"},
+      {R"([{"block": 5, "file": "ragged.bin"}])", "image.parts[0].file", "not whole raw pages"},
+      {R"([{"block": 5, "file": "page.bin", "at": 1}])", "image.parts[0].at", "unknown key"},
+      {R"({"block": 5})", "image.parts", "must be a list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    try {
+      JobFileParser::ParseText(
+          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts + R"(}, "operations": []})", job);
       ADD_FAILURE() << "accepted";
     } catch (const JobFileError& e) {
       EXPECT_EQ(e.Field(), c.field);

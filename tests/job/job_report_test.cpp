@@ -24,7 +24,7 @@ JobReport Sample() {
   r.usFpgaVersion = 0xF117;
   r.ucFpgaRevision = 2;
   r.vSteps = {Passed("signal 3"), Passed("Initialize"), Passed("PowerUp", true), Passed("id check", true, 1),
-              {"program", true, true, 6, false, false, ""},
+              {"program", true, true, 6, false, false, "", "super-boost"},
               {"verify", false, false, 0, false, false, ""},
               {"PowerDown", true, false, 0, false, true, "raised an error"},
               Passed("signal 4")};
@@ -39,6 +39,9 @@ JobReport Sample() {
   r.aSockets[0].vSummaryBlocks = {3, 99};
   r.aSockets[1].bPopulated = false;
   r.aSockets[2].bSwitchedOff = true;
+  r.aSockets[3].qwViolations = 7;
+  r.aSockets[3].vViolations = {{"busy_command", 1200, 5000, "command 80 while busy"}, {"protocol", 1300, 6000, "x"}};
+  r.vLeftOut = {3, 4056, 4057, 4058};
   r.vEventLog = {"a", "b\n"};
   r.qwDeviceNs = 123456789;
   r.dHostSeconds = 0.5;
@@ -58,6 +61,8 @@ TEST(JobReport, HoldsEveryStepFailureErrorAndSocket) {
   EXPECT_EQ(j["steps"][3]["result"], 1);
   EXPECT_EQ(j["steps"][4]["result"], 6);
   EXPECT_EQ(j["steps"][4]["passed"], false);
+  EXPECT_EQ(j["steps"][4]["path"], "super-boost");
+  EXPECT_FALSE(j["steps"][3].contains("path"));  // no page path
   EXPECT_EQ(j["steps"][5]["ran"], false);
   EXPECT_TRUE(j["steps"][6]["result"].is_null());
   EXPECT_EQ(j["steps"][6]["error"], true);
@@ -93,13 +98,24 @@ TEST(JobReport, HoldsEveryStepFailureErrorAndSocket) {
   EXPECT_TRUE(j["sockets"]["2"]["factory_bad_blocks"].is_null());
   EXPECT_TRUE(j["sockets"]["4"]["eventlog_bad_blocks"].is_null());
   EXPECT_EQ(j["sockets"]["3"]["switched_off"], true);
+  EXPECT_EQ(j["left_out"], nlohmann::ordered_json::array({3, 4056, 4057, 4058}));
+  // Violations per populated socket: how many and the first with their cause.
+  EXPECT_EQ(j["violations"]["1"]["count"], 0);
+  EXPECT_TRUE(j["violations"]["1"]["first"].empty());
+  EXPECT_TRUE(j["violations"]["2"].is_null());
+  EXPECT_EQ(j["violations"]["4"]["count"], 7);
+  ASSERT_EQ(j["violations"]["4"]["first"].size(), 2u);
+  EXPECT_EQ(j["violations"]["4"]["first"][0]["kind"], "busy_command");
+  EXPECT_EQ(j["violations"]["4"]["first"][0]["cycle"], 1200);
+  EXPECT_EQ(j["violations"]["4"]["first"][0]["time_ns"], 5000);
+  EXPECT_EQ(j["violations"]["4"]["first"][0]["cause"], "command 80 while busy");
   EXPECT_EQ(j["device_time_ns"], 123456789);
   EXPECT_EQ(j["exit_status"], 1);
   EXPECT_EQ(j.items().begin().key(), "job");
   EXPECT_EQ((--j.end()).key(), "host_seconds");  // last: the one member that differs between runs
 }
 
-TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedAndNoSocketFailed) {
+TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedNoSocketFailedNoBlockWasLeftOutAndNoDeviceObjected) {
   JobReport r;
   EXPECT_EQ(r.ExitStatusGet(), 1);  // nothing ran
   r.vSteps = {Passed("signal 3"), Passed("PowerUp", true), Passed("id check", true, 1), Passed("signal 4")};
@@ -108,6 +124,15 @@ TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedAndNoSocketFailed) {
   r.vFailures = {{AlgorithmTypes::PROGRAM, 0x1, 0, 0, 1, "program"}};
   EXPECT_EQ(r.ExitStatusGet(), 1);
   r.vFailures.clear();
+  // A block of the program range never programmed.
+  r.vLeftOut = {4095};
+  EXPECT_EQ(r.ExitStatusGet(), 1);
+  r.vLeftOut.clear();
+  // A device protocol violation, whatever the results.
+  r.aSockets[2].qwViolations = 1;
+  EXPECT_EQ(r.ExitStatusGet(), 1);
+  r.aSockets[2].qwViolations = 0;
+  EXPECT_EQ(r.ExitStatusGet(), 0);
   r.vSteps.push_back({"verify", false, false, 0, false, false, ""});
   EXPECT_EQ(r.ExitStatusGet(), 1);
 }
@@ -117,7 +142,7 @@ TEST(JobReport, TheSummaryNamesResultsErrorsFailuresAndSockets) {
   const char* expected[] = {
       "job j.json: FAILED (exit 1)",
       "id check      result 1 ok",
-      "program       result 6 failed",
+      "program       result 6 failed (super-boost path)",
       "verify        not run",
       "PowerDown     error 553 at StdNand.cpp line 321: Missing parameter: x",
       "failure reports: 2",
@@ -125,6 +150,8 @@ TEST(JobReport, TheSummaryNamesResultsErrorsFailuresAndSockets) {
       "Skt1: factory bad blocks 3, 99; event log 2 found: 3, 99",
       "Skt2: not populated",
       "Skt3: switched off;",
+      "program range blocks never programmed (past the scheme's blocks or never committed): 3, 4056-4058\n",
+      "device protocol violations: 7\n  Skt4: 7, the first: busy_command at cycle 1200: command 80 while busy\n",
       "device time 0.123457 s",
   };
   for (const char* line : expected) EXPECT_NE(s.find(line), std::string::npos) << line << "\nin:\n" << s;

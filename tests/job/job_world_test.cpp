@@ -19,6 +19,7 @@ const char* const kJob = R"({
               "4": {"faults": [{"kind": "otp_locked"}, {"kind": "wrong_id", "byte": 1, "value": 0}]}},
   "image": {"pattern": {"blocks": 3}},
   "ranges": {"erase": ["2-4"], "program": [1, 4097], "protect": [4100], "window_blocks": 2},
+  "work_space": 84480,
   "params": {"Bad block handling type": 1, "Name": "0x20", "Word": "abc"},
   "answer": "stop",
   "operations": []
@@ -80,6 +81,10 @@ TEST(JobWorld, TheHostHoldsTheJobsRangesAnswerSocketsAndImage) {
   EXPECT_EQ(host.FailureReport(AlgorithmTypes::PROGRAM, 0x8, 0, 0), 0);  // "stop", on index 3: host socket 1
   EXPECT_STREQ(host.JobInfoStringGet(JOB_INFO_IMAGE_SIZE), std::to_string(3 * simjob::JobImage::kBlockBytes).c_str());
 
+  void* base = nullptr;
+  EXPECT_EQ(host.WorkSpaceGet(&base), 84480u);
+  EXPECT_NE(base, nullptr);
+
   ASSERT_NE(world.DeviceGet(1), nullptr);
   EXPECT_EQ(world.DeviceGet(1)->ConfigGet().sName, "socket 1");
   EXPECT_TRUE(world.DeviceGet(1)->FactoryBadGet(7));
@@ -95,3 +100,11 @@ TEST(JobWorld, TheHostHoldsTheJobsRangesAnswerSocketsAndImage) {
 }
 
 }  // namespace
+
+TEST(JobWorld, WithoutAWorkSpaceTheHostLendsNone) {
+  const JobSpec spec = JobFileParser::ParseText(R"({"image": {"pattern": {"blocks": 1}}, "operations": []})", "n.json");
+  JobWorld world(spec, std::vector<uint8_t>(2112, 0), {});
+  void* base = &world;
+  EXPECT_EQ(world.Host().WorkSpaceGet(&base), 0u);
+  EXPECT_EQ(base, nullptr);
+}

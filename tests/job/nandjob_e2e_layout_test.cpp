@@ -125,9 +125,85 @@ TEST(NandjobWholeJob, ReadGivesTheHostWhatTheDevicesHold) {
     "operations": ["erase", "program", "verify", "read"]})");
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
   ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  testjob::ReportWithoutHostTime(dir.Path() + "/out");  // fails on a device violation
   const std::string read = FileRead(dir.Path() + "/out/read.bin");
   ASSERT_EQ(read.size(), 3 * kBlockBytes);
   EXPECT_EQ(testjob::SkipLayoutCheck(read, {}, 3, simjob::JobImage::PatternPageFill), "");
+}
+
+TEST(NandjobWholeJob, BlocksPastTheImageAreServedFromTheWholeDeviceBuffer) {
+  const TempDir dir;
+  // One page of data far up the device, and erased blocks selected past the
+  // image: each is programmed and verified as the buffer holds it.
+  std::string page(2112, '\0');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>(i * 7 + 1);
+  page[2048] = '\xFF';  // no bad-block mark
+  dir.FileWrite("high.bin", page);
+  const std::string job = dir.FileWrite("high.json", R"({
+    "image": {"pattern": {"blocks": 2}, "parts": [{"block": 3001, "file": "high.bin"}]},
+    "ranges": {"program": [0, 1, 3000, 3001, 3002]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out --dump-blocks 3000-3002");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  EXPECT_EQ(report["image"]["bytes"], 3001 * kBlockBytes + 2112);
+  EXPECT_EQ(report["image"]["parts"][0]["block"], 3001);
+  EXPECT_TRUE(report["left_out"].empty());
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    const std::string dump = FileRead(dir.Path() + "/out/socket" + std::to_string(n) + ".bin");
+    ASSERT_EQ(dump.size(), 3 * kBlockBytes);
+    EXPECT_EQ(dump.substr(kBlockBytes, 2112), page);
+    EXPECT_EQ(dump.substr(kBlockBytes + 2112, 2112), std::string(2112, '\xFF'));
+  }
+}
+
+TEST(NandjobWholeJob, ProgramRangeBlocksTheSchemeNeverReachesFailTheJob) {
+  const TempDir dir;
+  // "Skip Bad Blocks" keeps the top 40 blocks for bad ones: it programs no
+  // logical block from 4056 on.
+  const std::string job = dir.FileWrite("top.json", R"({
+    "image": {"pattern": {"blocks": 1}},
+    "ranges": {"program": [0, "4054-4058"]},
+    "params": {"Bad block handling type": 1},
+    "operations": ["erase", "program", "verify"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  EXPECT_EQ(report["left_out"], nlohmann::ordered_json::array({4056, 4057, 4058}));
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_NE(r.out.find("program range blocks never programmed (past the scheme's blocks or never committed): "
+                       "4056-4058\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(NandjobWholeJob, DeviceProtocolViolationsAreReportedAndFailTheJob) {
+  const TempDir dir;
+  // A fifth program of the same pages goes past the devices' limit of four
+  // partial programs; the algorithm's results still pass.
+  const std::string job = dir.FileWrite("five.json", R"({
+    "sockets": {"3": {"populated": false}},
+    "image": {"pattern": {"blocks": 1}},
+    "ranges": {"erase": [0]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "program", "program", "program", "program"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out", true);
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  EXPECT_TRUE(report["violations"]["3"].is_null());
+  for (int n : {1, 2, 4}) {
+    SCOPED_TRACE(n);
+    const auto& v = report["violations"][std::to_string(n)];
+    EXPECT_EQ(v["count"], 64);  // every page of the block, once
+    ASSERT_EQ(v["first"].size(), 5u);
+    EXPECT_EQ(v["first"][0]["kind"], "program_limit");
+    EXPECT_NE(v["first"][0]["cause"].get<std::string>().find("block 0 page 0"), std::string::npos);
+  }
+  EXPECT_NE(r.out.find("device protocol violations: 192\n  Skt1: 64, the first: program_limit"), std::string::npos)
+      << r.out;
 }
 
 // The shipped examples, run as examples/README.md describes them, with what
@@ -209,6 +285,22 @@ const Example kExamples[] = {
        EXPECT_EQ(report["sockets"]["3"]["switched_off"], true);
        LaidOutAroundBadBlocks(out, report, 16, {1, 2, 4});
      }},
+    {"super-boost", 0,
+     [](const std::string& out, const nlohmann::ordered_json& report) {
+       StepsPassed(report, {"id check", "erase", "program", "verify"});
+       EXPECT_TRUE(report["failures"].empty());
+       for (const auto& step : report["steps"]) {
+         if (step["step"] == "program" || step["step"] == "verify") {
+           EXPECT_EQ(step["path"], "super-boost") << step;
+         }
+       }
+       // The algorithm's own trace: one streamed pass per window and operation.
+       const std::string debug = FileRead(out + "/debug.txt");
+       for (const char* pass : {"StdNand::Program_SB() blk ", "StdNand::Verify _SB() blk "})
+         for (const char* window : {"0 to 15\n", "16 to 31\n", "32 to 47\n"})
+           EXPECT_NE(debug.find(std::string(pass) + window), std::string::npos) << pass << window;
+       LaidOutAroundBadBlocks(out, report, 48, {1, 2, 3, 4});
+     }},
     {"otp-program-protect", 0,
      [](const std::string& out, const nlohmann::ordered_json& report) {
        StepsPassed(report, {"id check", "erase", "program", "verify", "protect"});
@@ -228,6 +320,48 @@ TEST_P(ShippedExample, RunsAsDocumented) {
   EXPECT_EQ(r.out.rfind(std::string("job ") + e.name + ".json: " + (e.exitStatus ? "FAILED" : "passed"), 0), 0u)
       << r.out;
   e.check(dir.Path() + "/out", testjob::ReportWithoutHostTime(dir.Path() + "/out"));
+}
+
+// A super-boost build streams only while the algorithm takes the stream:
+// with "Disable Super-Boost" the host hands plain windows and the sequencer
+// runs; the summary names the path of each step.
+TEST(NandjobPagePath, EachStepNamesThePathItRanOn) {
+  struct Case {
+    const char* fpga;
+    const char* params;
+    bool otp;  // an OTP part, whose window comes in plain paging on every build
+    const char* path;
+  };
+  const Case cases[] = {
+      {R"({"version": "0xF117", "revision": 2})", "", false, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", "", true, "super-boost"},
+      {R"({"version": "0xF117", "revision": 2})", R"(, "Disable Super-Boost": 1)", false, "sequencer"},
+      {R"({"version": "0xF116", "revision": 5})", "", true, "sequencer"},
+      {R"({"version": "0x0010", "revision": 0})", "", false, "standard"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fpga) + c.params + (c.otp ? " with OTP" : ""));
+    const TempDir dir;
+    const std::string otp = c.otp ? std::string(R"(, "otp": ")") + NANDJOB_EXAMPLES + R"(/otp-2pages.bin")" : "";
+    const std::string job = dir.FileWrite("j.json", std::string(R"({"fpga": )") + c.fpga +
+                                                         R"(, "image": {"pattern": {"blocks": 2})" + otp + "}," +
+                                                         R"( "ranges": {"erase": ["0-3"]},)"
+                                                         R"( "params": {"Bad block handling type": 1)" +
+                                                         c.params + R"(}, "operations": ["erase", "program", "verify"]})");
+    const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+    for (const auto& step : report["steps"]) {
+      if (step["step"] == "program" || step["step"] == "verify") {
+        EXPECT_EQ(step["path"], c.path) << step;
+      } else {
+        EXPECT_FALSE(step.contains("path")) << step;
+      }
+    }
+    EXPECT_NE(r.out.find(std::string("program       result 0 ok (") + c.path + " path)"), std::string::npos) << r.out;
+    const bool streamed = FileRead(dir.Path() + "/out/debug.txt").find("StdNand::PV_SB runs blk") != std::string::npos;
+    EXPECT_EQ(streamed, std::string(c.path) == "super-boost");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShippedExample, ::testing::ValuesIn(kExamples),

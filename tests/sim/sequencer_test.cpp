@@ -524,8 +524,8 @@ TEST_F(StreamTest, MisuseSetsTheErrorFlagsUntilTheNextLoad) {
   *Ctrl() = 0x800000 | 0x20000;  // started while loading
   uint32_t c = WaitIdle();
   EXPECT_EQ(c & 0x3800, 0x2000u);
-  // A stream past the image's end.
-  st.ReadPositionSet(2 * sim::SimImage::kBlockBytes - 256);
+  // A stream past the device's end (the image buffer spans the device).
+  st.ReadPositionSet(sim::SimImage::kDeviceBytes - 256);
   *Ctrl() = 0x800000 | 0x20000;
   c = WaitIdle();
   EXPECT_EQ(c & 0x3800, 0x800u);

@@ -373,6 +373,95 @@ TEST_F(WindowTest, TheCommittedRangeDecidesWhichWindowsAreHandedOver) {
   EXPECT_EQ(Host().CurrentOperationGet()[0], 0u);  // only during a call
 }
 
+TEST_F(WindowTest, BlocksSelectedPastTheImageComeInWindowsOfErasedPages) {
+  // As a scheme adds its table blocks at the top of the device.
+  for (uint32_t b : {100u, 4095u}) Host().RangeUnitSelect(1, b, 1);
+  Host().RangeUnitCommit();
+  ASSERT_TRUE(Host().ImagePartAdd(20, std::vector<uint8_t>(SimImage::kBlockBytes + SimImage::kPageBytes, 0x3C)));
+  EXPECT_FALSE(Host().ImagePartAdd(21, std::vector<uint8_t>(1, 0))) << "over the part";
+  EXPECT_FALSE(Host().ImagePartAdd(8, std::vector<uint8_t>(1, 0))) << "over the image";
+  EXPECT_FALSE(Host().ImagePartAdd(4095, std::vector<uint8_t>(SimImage::kBlockBytes + 1, 0))) << "past the device";
+  // The part's blocks join the default range; the image size reaches its end.
+  EXPECT_STREQ(Host().JobInfoStringGet(18),
+               std::to_string(21 * SimImage::kBlockBytes + SimImage::kPageBytes).c_str());
+  Host().RangeUnitSelect(1, 4095, 1);
+  Host().RangeUnitCommit();
+
+  // The bytes each window shows during its call (erased windows are the
+  // host's for that call only).
+  std::vector<std::pair<uint8_t, uint8_t>> seen;
+  m_alg.onCall = [&](SimHost&, ImagePageInfo& i) {
+    seen.emplace_back(*i.beg_data_p, *i.end_data_p);
+    return 0;
+  };
+  for (Op op : {Op::kProgram, Op::kRead}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    seen.clear();
+    ASSERT_EQ(Host().ImageOperationRun(m_alg, op), 0);
+    struct Row {
+      uint32_t first, count;
+      int fill;  // -1: the image's bytes
+    };
+    // Cut on the grid of 4 and where data starts or ends.
+    const Row rows[] = {{0, 4, -1}, {4, 4, -1}, {8, 1, -1}, {20, 2, 0x3C}, {4092, 4, 0xFF}, {4096, 30, -1}};
+    const auto& calls = Host().WindowCallsGet();
+    ASSERT_EQ(calls.size(), std::size(rows));
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const ImagePageInfo& info = calls[i].info;
+      EXPECT_EQ(info.beg_sector, rows[i].first) << i;
+      EXPECT_EQ(info.num_sectors, rows[i].count) << i;
+      if (rows[i].first >= 4096) continue;
+      const uint64_t offset = uint64_t{rows[i].first} * SimImage::kBlockBytes;
+      EXPECT_EQ(info.beg_offset, static_cast<uint32_t>(offset)) << i;
+      EXPECT_EQ(info.end_data_p - info.beg_data_p + 1, static_cast<ptrdiff_t>(rows[i].count * SimImage::kBlockBytes));
+      if (op == Op::kProgram && rows[i].fill >= 0) {
+        EXPECT_EQ(seen[i].first, rows[i].fill) << i;
+        EXPECT_EQ(seen[i].second, rows[i].first == 20 ? 0xFF : rows[i].fill) << i;  // the part's padding
+      }
+      if (op == Op::kRead) {
+        EXPECT_EQ(seen[i].first, 0x00) << i;  // read-back starts cleared
+      }
+    }
+  }
+  // Block 100 was deselected before the part came: the part resets the
+  // default range, the scheme selects again after.
+  EXPECT_FALSE(Host().RangeUnitSelected(1, 100));
+}
+
+TEST_F(WindowTest, TheSuperBoostStreamRunsOverTheWholeDeviceBuffer) {
+  const uint64_t end = uint64_t{kBlocks} * SimImage::kBlockBytes;  // the padded image's end
+  std::vector<uint8_t> got(64, 0xEE);
+  ASSERT_TRUE(Host().StreamRead(end - 32, got.data(), 64));
+  EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](uint8_t b) { return b == 0xFF; }));
+  ASSERT_TRUE(Host().StreamRead(SimImage::kBlockBytes, got.data(), 64));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), m_image.begin() + SimImage::kBlockBytes));
+  EXPECT_TRUE(Host().StreamRead(SimImage::kDeviceBytes - 64, got.data(), 64));
+  EXPECT_FALSE(Host().StreamRead(SimImage::kDeviceBytes - 63, got.data(), 64)) << "past the device";
+}
+
+TEST_F(WindowTest, AProgramPassNotesTheBlocksItOwedThatTheAlgorithmNeverAskedAbout) {
+  // A stand-in for the algorithm that goes through its windows up to a
+  // block count of 4094, as the core does with its scheme's.
+  m_alg.onCall = [](SimHost& h, ImagePageInfo& i) {
+    for (uint32_t b = i.beg_sector; b < i.beg_sector + i.num_sectors && b < 4094; ++b) h.RangeUnitSelected(1, b);
+    return 0;
+  };
+  EXPECT_EQ(Host().ImageOperationRun(m_alg, Op::kProgram), 0);
+  EXPECT_TRUE(Host().LeftOutGet().empty());
+
+  for (uint32_t b : {4093u, 4094u, 4095u}) Host().RangeUnitSelect(1, b, 1);
+  Host().RangeUnitCommit();
+  Host().RangeUnitSelect(1, 3000, 1);  // never committed: its window is never handed over
+  EXPECT_EQ(Host().ImageOperationRun(m_alg, Op::kProgram), 0);
+  EXPECT_EQ(Host().LeftOutGet(), (std::vector<uint32_t>{3000, 4094, 4095}));
+  // Verify and read owe nothing; a pass that fails says nothing either.
+  EXPECT_EQ(Host().ImageOperationRun(m_alg, Op::kVerify), 0);
+  EXPECT_EQ(Host().LeftOutGet().size(), 3u);
+  m_alg.onCall = [](SimHost&, ImagePageInfo&) { return 6; };
+  EXPECT_EQ(Host().ImageOperationRun(m_alg, Op::kProgram), 6);
+  EXPECT_TRUE(Host().LeftOutGet().empty());
+}
+
 TEST_F(WindowTest, EachOperationSetsItsCurrentOperationAndReadFillsTheReadBackCopy) {
   struct Row {
     Op op;
@@ -408,12 +497,14 @@ TEST_F(WindowTest, ImageBytesByHostOffsetFollowTheSectorGroups) {
   const Row rows[] = {
       {"block 1", SimImage::kBlockBytes, 64, 64, m_image[SimImage::kBlockBytes]},
       {"padding of the last block", end - 1, 1, 1, 0xFF},
-      {"across the end of the blocks", end - 10, 64, 10, 0xFF},
-      {"past the blocks", end, 64, 0, -1},
+      {"across the end of the image: erased pages after it", end - 10, 64, 64, 0xFF},
+      {"past the image: the buffer's erased pages", end, 64, 64, 0xFF},
+      {"the device's last bytes", 0x21000000 - 4, 16, 4, 0xFF},
       {"OTP sector 4096", 0x21000000, 16, 16, 0x5A},
       {"OTP sector 4097", 0x21000000 + SimImage::kPageBytes, 16, 16, 0x5A},
       {"OTP sector 4098", 0x21000000 + 2 * SimImage::kPageBytes, 16, 16, 0xFF},
       {"past the OTP sectors", 0x21000000 + SimImage::kOtpBytes - 4, 16, 4, 0xFF},
+      {"beyond both", 0x21000000 + SimImage::kOtpBytes, 16, 0, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -2,9 +2,10 @@
 //
 //   nandjob run JOB.json [--out DIR] [--dump-blocks A-B]
 //
-// Exit status: 0 every operation passed; 1 an operation failed or an error
-// was raised; 2 the job file (or the command line) cannot be used, found
-// before the module is loaded.
+// Exit status: 0 every operation passed; 1 an operation failed, a socket
+// was reported failed, a block of the program range was never programmed, a
+// device saw a protocol violation or an error was raised; 2 the job file (or
+// the command line) cannot be used, found before the module is loaded.
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Runs a programming job on the simulated four-socket NAND gang programmer and reports what it did."};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed or an error was "
-      "raised; 2 the job file or the command line cannot be used (nothing was run).");
+      "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed, a block of the "
+      "program range was never programmed, a device saw a protocol violation or an error was raised; 2 the job file "
+      "or the command line cannot be used (nothing was run).");
   CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
   std::string jobFile;
   std::string outDir;
