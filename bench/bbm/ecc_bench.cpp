@@ -24,6 +24,7 @@
 #include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/ecc/Hamming3Byte512.h"
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
+#include "bbm/ecc/Hamming3ByteXsr512.h"
 #include "bbm/ecc/HammingMtkSpare.h"
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
@@ -354,6 +355,33 @@ std::vector<Case> HammingCases() {
                        c[k] = static_cast<uint16_t>(v);
                      }
                      std::memcpy(o, c, sizeof c);
+                   }});
+  // The XSR code: twelve H L fields in the bus width's order, inverted;
+  // `flip` the index bits a big-endian word order turns around.
+  auto xsr = [](const uint8_t* d, bool bus16, uint32_t flip) {
+    const Parities p = BytesGather(d, 512);
+    const uint32_t order8[12] = {2, 1, 0, 11, 10, 9, 8, 7, 6, 5, 4, 3};
+    const uint32_t order16[12] = {3, 2, 1, 0, 11, 10, 9, 8, 7, 6, 5, 4};
+    uint32_t r = 0;
+    for (uint32_t f = 0; f < 12; ++f) {
+      const uint32_t m = (bus16 ? order16 : order8)[f];
+      const bool swap = (flip << 3) >> m & 1;
+      r = r << 2 | (swap ? ClearSide(p, 3, m) : SetSide(p, 3, m)) << 1 | (swap ? SetSide(p, 3, m) : ClearSide(p, 3, m));
+    }
+    return ~r & 0xFFFFFFu;
+  };
+  for (bool bus16 : {false, true})
+    cases.push_back({bus16 ? "Hamming3ByteXsr512/16" : "Hamming3ByteXsr512/8", 512, 3,
+                     [bus16](const uint8_t* d, uint8_t* o) { Hamming3ByteXsr512(d, bus16, o); },
+                     [bus16, xsr](const uint8_t* d, uint8_t* o) {
+                       const uint32_t r = xsr(d, bus16, 0);
+                       const uint32_t rot = (r >> 4 | (r & 0xF) << 20) & 0xFFFFFF;
+                       for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(rot >> (8 * k));
+                     }});
+  cases.push_back({"ECC_GenM", 512, 3, [](const uint8_t* d, uint8_t* o) { ECC_GenM(o, d, 16); },
+                   [xsr](const uint8_t* d, uint8_t* o) {
+                     const uint32_t r = xsr(d, true, 3);
+                     for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(r >> (8 * k));
                    }});
   return cases;
 }
