@@ -3,6 +3,7 @@
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/gbbm_xsr/BBMgr_GBBM2.h"
+#include "bbm/gbbm_xsr/BBMgr_GBBM2_ZUA_RFS121.h"
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
 #include "bbm/skip/BBMgr_Drevamund_Nav_Skip.h"
 #include "bbm/skip/BBMgr_MODE4.h"
@@ -178,7 +179,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     //  54  0x9C "Mixed style Multiple Partition"
     //  55  0x9D "MTK NAND FDM 4.5"
     //  56  0xA0 "Multi-Partition w NFC an BBT"
-    //  57  0x4D "Samsung GBBM2.2 For ZUA File"
+    BBMgr_GBBM2_ZUA_RFS121::QueryBBScheme,  //  57  0x4D "Samsung GBBM2.2 For ZUA File"
     BBMgr_Skip_HCC_EFFS::QueryBBScheme,  //  58  0xA6 "Skip HCC EFFS"
     BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,  //  59  0xAD "Generic MPF NFC_IMX_ECC & BBT"
     //  60  0xAE "Halvistor NAND"

@@ -29,7 +29,7 @@ BBMgr_GBBM2::BBMgr_GBBM2(uint32_t dev_blocks, uint32_t img_blocks, uint32_t page
                          uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_GbbmLine(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
                      dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
-                     bb_mark_offset, PCB_BLOCKS),
+                     bb_mark_offset, 2, 1),
       m_ucDevWordBits(dev_word_bits) {}
 
 BBMgr_GBBM2::~BBMgr_GBBM2() { dbgprintf("BBMgr_GBBM2: dtor\n"); }
@@ -38,7 +38,7 @@ void BBMgr_GBBM2::Initialize() {
   AreaInitialize();
   if (!m_flashapi_p) return;
   PageBuffersAlloc();
-  AreaParamsCheck();
+  AreaParamsCheck(true);
   for (uint32_t n = NumBlocksReadGet(); n < NumBlocksProgGet(); ++n) {
     m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, n, 1);
     m_flashapi_p->RangeUnitSelect(RANGE_ERASE, n, 1);
@@ -59,25 +59,8 @@ uint32_t BBMgr_GBBM2::NumWordsReadPerPageGet(uint32_t, uint32_t) {
 }
 
 int BBMgr_GBBM2::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  if (logical >= NumBlocksProgGet()) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return 0;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (logical >= m_dwLogicalBlks) {
-      const uint32_t k = logical - m_dwLogicalBlks;
-      phys[s] = k == kFirstUpcb ? m_first_UPCB_blk[s] : k == kSecondUpcb ? m_second_UPCB_blk[s] : m_first_LPCB_blk[s];
-    } else {
-      phys[s] = ReplacementGet(s, m_usUBAStartNo + logical);
-    }
-  }
+  LineBlockNumTranslate(logical, phys);
   return 0;
-}
-
-int BBMgr_GBBM2::BadBlocksReadNotify() {
-  const int checked = BadBlockMgr::BadBlocksReadNotify();
-  if (checked) return checked;
-  return static_cast<int>(PCBBufferGenerate());
 }
 
 void BBMgr_GBBM2::NewImageDataNotify() {}
@@ -92,29 +75,21 @@ void BBMgr_GBBM2::SpareAreaFill(uint8_t* page, uint8_t kind) {
 
 void BBMgr_GBBM2::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                               ImagePageInfo& window) {
-  if (block >= NumBlocksProgGet() || page >= m_pages_per_blk) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
+  uint32_t k = 0;
+  if (!ControlPageAsked(block, page, mode, data, window, k)) return;
+  // Pages of 2048 main words (an 8-bit bus) have no layout for the extra blocks.
+  if (m_page_size == 2048) {
+    ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Under development.");
     return;
   }
-  if (block < m_dwLogicalBlks) {
-    BadBlockMgr::PageDataGet(block, page, mode, data, window);
-    return;
-  }
-  const uint32_t k = block - m_dwLogicalBlks;
-  switch (m_page_size) {
-    case 512:
+  switch (PageSizeClassGet()) {
+    case SIZE_SMALL:
       SmallPagesGet(k, page, mode, data, window);
       return;
-    case 1024:
+    case SIZE_LARGE:
       LargePagesGet(k, page, mode, data, window);
       return;
-    case 2048:
-    case 256:
-      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Under development.");
-      return;
     default:
-      dbgprintf("m_page_size = %d\n", static_cast<int>(m_page_size));
-      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, "Not defined spare area.");
       return;
   }
 }

@@ -27,7 +27,6 @@ class BBMgr_GBBM2 : public BBMgr_GbbmLine {
   uint32_t NumWordsReadPerPageGet(uint32_t block, uint32_t page) override;
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;
-  int BadBlocksReadNotify() override;
   void NewImageDataNotify() override;
   ~BBMgr_GBBM2() override;
 

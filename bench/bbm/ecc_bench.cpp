@@ -245,6 +245,16 @@ std::vector<Case> HammingCases() {
                                                  ClearSide(p, 3, 1) << 4 | SetSide(p, 3, 1) << 5 |
                                                  ClearSide(p, 3, 2) << 6 | SetSide(p, 3, 2) << 7);
                    }});
+  cases.push_back({"EccGen3WithParity", 512, 4, [](const uint8_t* d, uint8_t* o) { EccGen3WithParity(d, o); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 512);
+                     o[0] = static_cast<uint8_t>(~(Pair(p, 3, 3) | Pair(p, 3, 4) << 2 | Pair(p, 3, 5) << 4 | Pair(p, 3, 6) << 6));
+                     o[1] = static_cast<uint8_t>(~(Pair(p, 3, 7) | Pair(p, 3, 8) << 2 | Pair(p, 3, 9) << 4 | Pair(p, 3, 10) << 6));
+                     o[2] = static_cast<uint8_t>(~(Pair(p, 3, 11) | ClearSide(p, 3, 0) << 2 | SetSide(p, 3, 0) << 3 |
+                                                   ClearSide(p, 3, 1) << 4 | SetSide(p, 3, 1) << 5 |
+                                                   ClearSide(p, 3, 2) << 6 | SetSide(p, 3, 2) << 7));
+                     o[3] = static_cast<uint8_t>(p.total ? 0xA0 : 0xF0);
+                   }});
   cases.push_back({"make_ecc_512byte", 512, 3,
                    [](const uint8_t* d, uint8_t* o) {
                      const uint32_t v = make_ecc_512byte(d);

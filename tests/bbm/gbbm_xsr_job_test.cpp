@@ -1,0 +1,101 @@
+// Whole jobs of the GBBM v2.2 and XSR schemes through the standard NAND
+// algorithm and four simulated devices: each socket's control, partition-
+// table and map pages read back from the device with readers of their
+// layout, on sockets with bad blocks in the image areas, the RBA and its
+// control blocks; then a verify of everything programmed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/algorithm/StdNandJob.h"
+#include "tests/bbm/GbbmPageReader.h"
+#include "tests/bbm/Hamming512Reference.h"
+#include "tests/bbm/NumberedImage.h"
+
+namespace {
+
+using testjob::StdNandJob;
+using Op = sim::SimHost::ImageOperation;
+using Page = std::vector<uint8_t>;
+using gbbmread::Pairs;
+using gbbmread::Partition;
+
+std::string LastError(sim::SimHost& host) { return host.LastError() ? host.LastError()->what() : ""; }
+
+Page Slot(const Page& p, int k) { return Page(p.begin() + 2048 + 16 * k, p.begin() + 2048 + 16 * k + 16); }
+
+void PartitionsSet(sim::SimWorldConfig& c, const std::vector<Partition>& parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string p = "Partition " + std::to_string(i + 1) + " ";
+    c.Param(p + "ID", parts[i].id).Param(p + "Attribute", parts[i].attribute);
+    c.Param(p + "Start", parts[i].first).Param(p + "Length", parts[i].blocks);
+  }
+}
+
+// One socket's expectations.
+struct SocketWant {
+  std::vector<uint32_t> bad;
+  uint32_t ctrl[6];  // physical control blocks, logical L .. L + 5
+  Pairs locked, unlocked;
+};
+
+TEST(GbbmXsrJob, ZuaFileProgramsEachSocketsControlBlocksAndVerifies) {
+  const std::vector<Partition> parts = {{0x10, 1, 0, 2048}, {0x20, 2, 2048, 2038}};
+  const SocketWant want[4] = {
+      {{3}, {4086, 4087, 4088, 4089, 4095, 4094}, {{3, 4093 - 4086}}, {}},
+      {{4087}, {4086, 4088, 4089, 4090, 4095, 4094}, {}, {}},
+      {{2100, 4095}, {4086, 4087, 4088, 4089, 4094, 4093}, {}, {{2100, 4090 - 4086}}},
+      {{4086, 4094}, {4087, 4088, 4089, 4090, 4095, 4093}, {}, {}},
+  };
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0x4D)
+      .Param("UBA area: Start block", 0)
+      .Param("Unlocked area: Start block", 2048)
+      .Param("RBA area: Start block", 4086)
+      .Param("RBA area: Number of blocks", 10)
+      .Param("Partition Table Format start size", 0)
+      .Image(NumberedImage(8));
+  PartitionsSet(cfg, parts);
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, want[s].bad);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const SocketWant& w = want[s];
+    // Image block 3 where the socket put it.
+    const uint32_t at3 = s == 0 ? 4093 : 3;
+    EXPECT_EQ(job.Dev(s).PageGet(at3, 5)[100], 4);
+    // The blank control blocks are programmed all 0xFF.
+    for (int k : {0, 1, 3, 5}) {
+      EXPECT_EQ(job.Dev(s).ProgramCountGet(w.ctrl[k], 0), 1u) << k;
+      EXPECT_EQ(job.Dev(s).PageGet(w.ctrl[k], 0), Page(2112, 0xFF)) << k;
+    }
+    const Page upcb = job.Dev(s).PageGet(w.ctrl[2], 0);
+    for (int k = 0; k < 2; ++k) {
+      const gbbmread::Pcb pcb = gbbmread::PcbRead(upcb.data() + 512 * k);
+      EXPECT_EQ(pcb.signature, "ULOCKPCH");
+      EXPECT_EQ(pcb.block, w.ctrl[3]);
+      const auto code = Hamming512WithParityReference(upcb.data());
+      const Page slot = Slot(upcb, k);
+      EXPECT_EQ(Page(slot.begin() + 8, slot.begin() + 12), Page(code.begin(), code.end()));
+    }
+    const Page lpcb = job.Dev(s).PageGet(w.ctrl[4], 0);
+    EXPECT_EQ(gbbmread::PcbRead(lpcb.data()).signature, "LOCKPCHD");
+    EXPECT_EQ(gbbmread::PcbRead(lpcb.data() + 512).block, w.ctrl[4]);
+    const gbbmread::PartitionTable t = gbbmread::PartitionTableRead(lpcb.data() + 1024);
+    EXPECT_EQ(t.signature, "XSRPARTI");
+    EXPECT_EQ(t.entries, parts);
+    EXPECT_EQ(gbbmread::PartitionTableRead(lpcb.data() + 1536).entries, parts);
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[2], 1).data()).pairs, w.unlocked);
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[4], 1).data() + 512).pairs, w.locked);
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(w.ctrl[4], 2), 1u);
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+}  // namespace
