@@ -2,6 +2,7 @@
 // schemes, its unique ID and its name. A scheme not built yet stays a
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/gbbm_xsr/BBMgr_ADI_XSR.h"
 #include "bbm/gbbm_xsr/BBMgr_GBBM2.h"
 #include "bbm/gbbm_xsr/BBMgr_GBBM2_ZUA_RFS121.h"
 #include "bbm/skip/BBMgr_Block0OnlyType.h"
@@ -197,7 +198,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_PyrandelSkipType::QueryBBScheme,  //  72  0xCB "Mixed style Multiple Partition"
     //  73  0xD0 "FlashFX Pro 3.3 with BCM5892"
     BBMgr_Block0OnlyType::QueryBBScheme,  //  74  0xD1 "Block 0 Only"
-    //  75  0xAC "XSR with ADI solution"
+    BBMgr_ADI_XSR::QueryBBScheme,  //  75  0xAC "XSR with ADI solution"
     //  76  0xB2 "MTK QPD/RW7/TJ3 Style"
     //  77  0x94 "YUQ NAND Training"
     //  78  0xD2 "Datalight FlashFX Pro 4.1"

@@ -16,7 +16,9 @@ BBMgr_GbbmV22Line::BBMgr_GbbmV22Line(uint32_t dev_blocks, uint32_t img_blocks, u
                      bb_mark_offset, 4, 2),
       m_ucDevWordBits(dev_word_bits),
       m_bLargeSpareEcc(true),
+      m_bPost511(true),
       m_partition_num(0),
+      m_dwPartTableVersion(XsrPartitionTable::DEFAULT_VERSION),
       m_pPartTablePage{} {
   m_UnlockedAreaStartBlk = 13;
 }
@@ -39,19 +41,15 @@ void BBMgr_GbbmV22Line::BuffersPlace() {
   PageBuffersAlloc();
   for (uint8_t*& p : m_pPartTablePage)
     if (!p) p = BufferTake();
-  if (!m_part.TableAlloc(m_flashapi_p)) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the partition table");
+  if (!m_part.TableAlloc(m_flashapi_p))
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No enough memory for the partition table");
 }
 
 void BBMgr_GbbmV22Line::Initialize() {
   if (!m_flashapi_p) return;
   InitializePartInfo();
   AreaInitialize();
-  // The lists hold the RBA less the control blocks: a smaller RBA has no
-  // such number.
-  if (m_dwRbaCountAsked < CTRL_BLOCKS) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "RBA area is smaller than the 6 control blocks");
-    return;
-  }
+  ControlRoomCheck();
   BuffersPlace();
   AreaParamsRead(false);
   ExtraParamsRead();
@@ -63,6 +61,11 @@ void BBMgr_GbbmV22Line::Initialize() {
     m_flashapi_p->RangeUnitSelect(RANGE_ERASE, m_usRBAStartNo + k, 1);
   }
   m_flashapi_p->RangeUnitCommit();
+}
+
+void BBMgr_GbbmV22Line::ControlRoomCheck() {
+  if (m_dwRbaCountAsked < CTRL_BLOCKS)
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "RBA area is smaller than the 6 control blocks");
 }
 
 int BBMgr_GbbmV22Line::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
@@ -106,7 +109,7 @@ void BBMgr_GbbmV22Line::PagesClear(int s) {
 
 void BBMgr_GbbmV22Line::PageBuild(int s, uint8_t kind, uint8_t* page) {
   if (kind == PAGE_PART_TABLE) {
-    m_part.PageWrite(page, m_mainarea_sz_bytes, "XSRPARTI", XsrPartitionTable::DEFAULT_VERSION, 0xFF);
+    m_part.PageWrite(page, m_mainarea_sz_bytes, "XSRPARTI", m_dwPartTableVersion, 0xFF);
     return;
   }
   BBMgr_GbbmLine::PageBuild(s, kind, page);
@@ -142,7 +145,7 @@ void BBMgr_GbbmV22Line::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& 
                                     ImagePageInfo& window) {
   uint32_t k = 0;
   if (!ControlPageAsked(block, page, mode, data, window, k)) return;
-  if (block == 511) dbgprintf("block_num = 511, blk_num = %d\n", static_cast<int>(k));
+  if (block == 511 && m_bPost511) dbgprintf("block_num = 511, blk_num = %d\n", static_cast<int>(k));
   switch (PageSizeClassGet()) {
     case SIZE_SMALL:
       SmallControlPageGet(k, page, mode, data);
@@ -215,10 +218,10 @@ void BBMgr_GbbmV22Line::LargeControlPageGet(uint32_t k, uint32_t page, DATA_MODE
     return;
   }
   mode = DATA_MODE_SCHEME;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (k == CTRL_UPCB)
-      data[s] = page == 0 ? PcbPageCompose(s, m_pUPCBPage[s], nullptr) : MapPageCompose(s, m_pUMapPage[s]);
-    else
-      data[s] = page == 0 ? PairCompose(s, m_pLPCBPage[s], m_pPartTablePage[s]) : MapPageCompose(s, m_pLMapPage[s]);
-  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = LargePcbPageCompose(s, k, page);
+}
+
+uint8_t* BBMgr_GbbmV22Line::LargePcbPageCompose(int s, uint32_t k, uint32_t page) {
+  if (k == CTRL_UPCB) return page == 0 ? PcbPageCompose(s, m_pUPCBPage[s], nullptr) : MapPageCompose(s, m_pUMapPage[s]);
+  return page == 0 ? PairCompose(s, m_pLPCBPage[s], m_pPartTablePage[s]) : MapPageCompose(s, m_pLMapPage[s]);
 }

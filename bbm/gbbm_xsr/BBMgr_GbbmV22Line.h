@@ -61,8 +61,11 @@ class BBMgr_GbbmV22Line : public BBMgr_GbbmLine {
   // Entries built into the table at each generation, and whether their
   // start and length may be byte counts.
   virtual bool PartitionsConverted() const { return true; }
-  // The pages of control block k on pages of 1024 and 2048 main words.
+  // The pages of control block k on pages of 1024 and 2048 main words:
+  // blank but for pages 0 and 1 of the two PCB blocks, which are the
+  // socket's composed page.
   virtual void LargeControlPageGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4]);
+  virtual uint8_t* LargePcbPageCompose(int s, uint32_t k, uint32_t page);
 
   void ReplacementsPost(int s) override;
   void PagesClear(int s) override;
@@ -72,11 +75,17 @@ class BBMgr_GbbmV22Line : public BBMgr_GbbmLine {
 
   // Every socket gets `page` (mode 1), or the one buffer (mode 0).
   static void AllGet(uint8_t* page, DATA_MODE_E mode_to_set, DATA_MODE_E& mode, uint8_t* data[4]);
+  // The lists hold the RBA less the six control blocks: a smaller RBA has
+  // no such number and is refused (553).
+  void ControlRoomCheck();
 
   uint8_t m_ucDevWordBits;
   // Pages of 1024 and 2048 main words carry the four-byte code in their spare area.
   bool m_bLargeSpareEcc;
+  // The debug line for a control block numbered 511.
+  bool m_bPost511;
   uint32_t m_partition_num;
+  uint32_t m_dwPartTableVersion;
   XsrPartitionTable m_part;
   uint8_t* m_pPartTablePage[MAX_SOCKET_NUM];
 

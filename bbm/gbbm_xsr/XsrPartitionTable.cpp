@@ -40,11 +40,10 @@ uint32_t XsrPartitionTable::OpenListRead(FlashProgAPI* api) {
     for (uint32_t f = 0; f < kFields; ++f) {
       if (api->SFValueGet(names[f], Slot(f, n - 1))) continue;
       const uint32_t read = n - 1;
-      // No partition read completely: the line shows the cleared values.
-      const uint32_t at = read ? read - 1 : 0;
-      const uint32_t shown[kFields] = {read ? m_dwDevicePartitionID[at] : 0, read ? m_dwDevicePartitionAttribute[at] : 0,
-                                       read ? m_dwDevicePartitionStart[at] : 0,
-                                       read ? m_dwDevicePartitionLength[at] : 0};
+      // No partition read completely: the line shows zeros.
+      uint32_t shown[kFields] = {};
+      if (read)
+        for (uint32_t g = 0; g < kFields; ++g) shown[g] = *Slot(g, read - 1);
       char text[160];
       std::snprintf(text, sizeof text, "Partition info number is %d \n", static_cast<int>(read));
       api->EvtLogPost(text);

@@ -46,12 +46,7 @@ class GbbmZuaTest : public SchemeJob {
   }
   // Page `page` of logical block `block` as socket index `s` gets it.
   Page Get(BadBlockMgr& s, uint32_t block, uint32_t page, int socket, BadBlockMgr::DATA_MODE_E* mode = nullptr) {
-    ImageWindow w(0, 1);
-    PageAnswer a = PageGet(s, block, page, w.Info());
-    EXPECT_TRUE(a.ran) << LastText();
-    if (mode) *mode = a.mode;
-    if (!a.ran || !a.data[socket]) return {};
-    return Page(a.data[socket], a.data[socket] + kPageBytes);
+    return SocketPageGet(s, block, page, socket, mode);
   }
   // The spare slot of a sector: the mark, the four-byte code of the 512
   // bytes it was built from, 0xFF.

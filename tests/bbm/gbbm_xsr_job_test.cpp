@@ -14,6 +14,7 @@
 #include "tests/bbm/GbbmPageReader.h"
 #include "tests/bbm/Hamming512Reference.h"
 #include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/XsrEccReference.h"
 
 namespace {
 
@@ -93,6 +94,52 @@ TEST(GbbmXsrJob, ZuaFileProgramsEachSocketsControlBlocksAndVerifies) {
     EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[2], 1).data()).pairs, w.unlocked);
     EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[4], 1).data() + 512).pairs, w.locked);
     EXPECT_EQ(job.Dev(s).ProgramCountGet(w.ctrl[4], 2), 1u);
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+TEST(GbbmXsrJob, XsrWithAdiSkipsTheBootAreaAndProgramsTheControlBlocks) {
+  const std::vector<Partition> parts = {{0x10, 1, 8, 92}, {0x20, 2, 100, 3986}};
+  const SocketWant want[4] = {
+      {{2}, {4086, 4087, 4088, 4089, 4095, 4094}, {}, {}},
+      {{9, 4090}, {4086, 4087, 4088, 4089, 4095, 4094}, {{9, 4093 - 4086}}, {}},
+      {{4086}, {4087, 4088, 4089, 4090, 4095, 4094}, {}, {}},
+      {{200, 4095}, {4086, 4087, 4088, 4089, 4094, 4093}, {}, {{200, 4090 - 4086}}},
+  };
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0xAC)
+      .Param("Unlocked area: Start block", 100)
+      .Param("RBA area: Start block", 4086)
+      .Param("RBA area: Number of blocks", 10)
+      .Param("BootCode SizeBlock", 4)
+      .Param("Partition Table Format start size", 0)
+      .Image(NumberedImage(12));
+  PartitionsSet(cfg, parts);
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, want[s].bad);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const SocketWant& w = want[s];
+    // Boot blocks 0..3 skip the area's bad blocks; 4..7 are not programmed.
+    EXPECT_EQ(job.Dev(s).PageGet(s == 0 ? 4 : 3, 7)[9], 4);
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(s == 0 ? 5 : 4, 0), 0u);
+    EXPECT_EQ(job.Dev(s).PageGet(s == 1 ? 4093 : 9, 7)[9], 10);
+    const Page upcb = job.Dev(s).PageGet(w.ctrl[2], 0), lpcb = job.Dev(s).PageGet(w.ctrl[4], 0);
+    EXPECT_EQ(gbbmread::PcbRead(upcb.data() + 512).block, w.ctrl[3]);
+    EXPECT_EQ(gbbmread::PcbRead(lpcb.data()).block, w.ctrl[5]);
+    EXPECT_EQ(gbbmread::PartitionTableRead(lpcb.data() + 1536).entries, parts);
+    for (int k = 0; k < 4; ++k) {
+      const Page slot = Slot(lpcb, k);
+      const auto code = xsrref::PageCode(lpcb.data() + (k < 2 ? 0 : 1024), false);
+      EXPECT_EQ(Page(slot.begin() + 8, slot.begin() + 11), Page(code.begin(), code.end())) << k;
+    }
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[2], 1).data()).pairs, w.unlocked);
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[4], 1).data()).pairs, w.locked);
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[4], 1).data() + 1024).pairs, Pairs{});
+    for (int k : {0, 1, 3, 5}) EXPECT_EQ(job.Dev(s).ProgramCountGet(w.ctrl[k], 63), 1u) << k;
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
   EXPECT_TRUE(job.Failures().empty());
