@@ -282,6 +282,20 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
 }
 
+bool BadBlockMgr::BlockListedBad(int socket, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[socket];
+  for (uint32_t i = 0; t && i < m_num_bad_listed[socket]; ++i)
+    if (t[i].bad_blk == block) return true;
+  return false;
+}
+
+uint32_t BadBlockMgr::ListedReplacementGet(int socket, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[socket];
+  for (uint32_t i = 0; t && i < m_num_bad_listed[socket]; ++i)
+    if (t[i].bad_blk == block) return t[i].aux_word;
+  return block;
+}
+
 uint8_t* BadBlockMgr::WindowPageGet(uint32_t block, uint32_t page, const ImagePageInfo& window) {
   const uint64_t pageBytes = m_page_sz_bytes;
   const uint64_t offset = (static_cast<uint64_t>(block) * m_pages_per_blk + page) * pageBytes;

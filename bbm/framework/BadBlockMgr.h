@@ -242,6 +242,11 @@ class BadBlockMgr {
   // The skip walk for all four sockets into phys; a result past the device
   // raises 40 on every socket, or only on active ones.
   void SkipWalkAll(uint32_t logical, uint32_t phys[4], uint32_t start, bool bActiveOnly);
+  // Whether `block` is one of the socket's listed bad blocks.
+  bool BlockListedBad(int socket, uint32_t block) const;
+  // The second word of the socket's first list entry for `block` (where the
+  // replacing schemes keep the replacement), else `block` itself.
+  uint32_t ListedReplacementGet(int socket, uint32_t block) const;
   // Blocks left when room is kept for the maximum of bad blocks:
   // min(m_img_blocks, m_dev_blocks - m_blk_bad_max).
   uint32_t SkipBlocksGet() const;

@@ -149,7 +149,7 @@ int BBMgr_ADI_XSR::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "effective block number exceeds device size");
     return 0;
   }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = ReplacementGet(s, logical);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = ListedReplacementGet(s, logical);
   return 0;
 }
 

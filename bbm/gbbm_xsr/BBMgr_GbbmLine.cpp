@@ -152,22 +152,6 @@ void BBMgr_GbbmLine::PageBuffersAlloc() {
 
 // ---- Replacements ----
 
-bool BBMgr_GbbmLine::BlockIsBad(int s, uint32_t block) const {
-  const BadBlkTable* t = m_bad_blk_tbl[s];
-  if (!t) return false;
-  for (uint32_t i = 0; i < m_num_bad_listed[s]; ++i)
-    if (t[i].bad_blk == block) return true;
-  return false;
-}
-
-uint32_t BBMgr_GbbmLine::ReplacementGet(int s, uint32_t block) const {
-  const BadBlkTable* t = m_bad_blk_tbl[s];
-  if (!t) return block;
-  for (uint32_t i = 0; i < m_num_bad_listed[s]; ++i)
-    if (t[i].bad_blk == block) return t[i].aux_word;
-  return block;
-}
-
 uint32_t* BBMgr_GbbmLine::CtrlSlot(uint32_t k, int s) {
   uint32_t* const bottom4[4] = {m_first_blank_blk, m_second_blank_blk, m_first_UPCB_blk, m_second_UPCB_blk};
   uint32_t* const top[2] = {m_first_LPCB_blk, m_second_LPCB_blk};
@@ -193,11 +177,11 @@ uint32_t BBMgr_GbbmLine::CalculateReplacementBlks() {
     int64_t top = static_cast<int64_t>(m_dev_blocks) - 1;
     int64_t bottom = m_usRBAStartNo;
     auto down = [&] {
-      while (top >= 0 && BlockIsBad(s, static_cast<uint32_t>(top))) --top;
+      while (top >= 0 && BlockListedBad(s, static_cast<uint32_t>(top))) --top;
       return top--;
     };
     auto up = [&] {
-      while (bottom < static_cast<int64_t>(m_dev_blocks) && BlockIsBad(s, static_cast<uint32_t>(bottom))) ++bottom;
+      while (bottom < static_cast<int64_t>(m_dev_blocks) && BlockListedBad(s, static_cast<uint32_t>(bottom))) ++bottom;
       return bottom++;
     };
     for (uint32_t k = 0; k < m_top_ctrl; ++k) *CtrlSlot(m_bottom_ctrl + k, s) = static_cast<uint32_t>(down());
@@ -473,5 +457,5 @@ void BBMgr_GbbmLine::LineBlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "effective block number exceeds device size");
     return;
   }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = ReplacementGet(s, static_cast<uint32_t>(b));
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = ListedReplacementGet(s, static_cast<uint32_t>(b));
 }
