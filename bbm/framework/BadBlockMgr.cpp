@@ -74,7 +74,8 @@ BadBlockMgr::BadBlockMgr(uint32_t dev_blocks, uint32_t img_blocks, uint32_t page
       m_num_bad_listed{0, 0, 0, 0},
       m_num_bad_found{0, 0, 0, 0},
       m_bb_mark_offset(bb_mark_offset),
-      m_post_count(0) {}
+      m_post_count(0),
+      m_pSuperBoostRefusal(nullptr) {}
 
 BadBlockMgr::~BadBlockMgr() {
   for (BadBlkTable*& t : m_bad_blk_tbl) {

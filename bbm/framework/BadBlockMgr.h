@@ -201,6 +201,12 @@ class BadBlockMgr {
 
   // ---- Offered to schemes. ----
 
+  // NULL, or the event-log line with which the algorithm gives up the
+  // super-boost path for the job: a scheme whose page data the image stream
+  // cannot give (pages taken from other image pages) names it in its
+  // Initialize.
+  const char* SuperBoostRefusalGet() const { return m_pSuperBoostRefusal; }
+
   // The image size in bytes; raises 41 when it exceeds what is allowed.
   uint32_t UserDataSizeCheck(uint32_t limit);
   // A copy of the socket's listed bad blocks, in list order; the count.
@@ -286,4 +292,5 @@ class BadBlockMgr {
   uint32_t m_num_bad_found[MAX_SOCKET_NUM];
   uint32_t m_bb_mark_offset;
   uint32_t m_post_count;
+  const char* m_pSuperBoostRefusal;
 };

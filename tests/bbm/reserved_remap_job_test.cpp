@@ -54,4 +54,80 @@ TEST(ReservedRemapJob, FileSystemStyleMapsInPage0OfBlock0) {
   EXPECT_TRUE(job.Failures().empty());
 }
 
+// A factory mark where the Windows CE style looks for it: spare byte 2
+// of page 0 reads 0x00.
+void MarkAtSpareByte2(sim::SimWorldConfig& c, int socket, uint32_t block) {
+  c.FactoryBad(socket, {block});
+  for (uint8_t bit = 0; bit < 8; ++bit) {
+    simnand::NandFaults::Fault f;
+    f.eKind = simnand::NandFaults::Kind::kStuckBit;
+    f.lBlock = static_cast<int32_t>(block);
+    f.lPage = 0;
+    f.dwByte = 2048 + 2;
+    f.ucBit = bit;
+    f.ucValue = 0;
+    c.Fault(socket, f);
+  }
+}
+
+TEST(ReservedRemapJob, WindowsCeProgramsThePagesOneEarlyAndTheTableBlock) {
+  const std::vector<uint32_t> bad[4] = {{5}, {4095}, {2, 4094}, {}};
+  const uint32_t tableBlk[4] = {4095, 4094, 4095, 4095};
+  const Pairs repl[4] = {{{5, 4094}}, {{4095, 4093}}, {{2, 4093}, {4094, 4092}}, {}};
+  // Page (b, p) of the image: main bytes b, p, then 0x5A.
+  std::vector<uint8_t> image(8 * 64 * 2112, 0xFF);
+  for (uint32_t b = 0; b < 8; ++b)
+    for (uint32_t p = 0; p < 64; ++p) {
+      uint8_t* at = &image[(b * 64 + p) * 2112];
+      std::memset(at, 0x5A, 2048);
+      at[0] = static_cast<uint8_t>(b);
+      at[1] = static_cast<uint8_t>(p);
+    }
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0x10).Param("Check BB Marker In DataFile", 0).Image(image);
+  for (int s = 0; s < 4; ++s)
+    for (uint32_t b : bad[s]) MarkAtSpareByte2(cfg, s, b);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  // The table block is logical 4096 - 40 - 1.
+  job.Host().Ranges().SelectRange(RANGE_PROGRAM, 4055, 1, true);
+  job.Host().Ranges().Commit();
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    auto phys = [&](uint32_t b) {
+      for (auto& e : repl[s])
+        if (e.first == b) return e.second;
+      return b;
+    };
+    // Device page p of block b holds image page p + 1; the last page the
+    // next block's first.
+    for (uint32_t b : {0u, 2u, 5u, 6u}) {
+      const Page d0 = job.Dev(s).PageGet(phys(b), 0), d63 = job.Dev(s).PageGet(phys(b), 63);
+      EXPECT_EQ(d0[0], b);
+      EXPECT_EQ(d0[1], 1);
+      EXPECT_EQ(d63[0], b + 1) << b;
+      EXPECT_EQ(d63[1], 0);
+    }
+    EXPECT_EQ(job.Dev(s).PageGet(7, 63), Page(2112, 0xFF)) << "block 8 is past the image";
+    // The table block: the image's first page, then the table.
+    const Page first = job.Dev(s).PageGet(tableBlk[s], 0);
+    EXPECT_EQ(Page(first.begin(), first.begin() + 2112), Page(image.begin(), image.begin() + 2112));
+    std::vector<Page> pages;
+    for (uint32_t p = 1; p <= 5; ++p) pages.push_back(job.Dev(s).PageGet(tableBlk[s], p));
+    auto unit = [&](uint32_t u) { return Le16(&pages[u / 1024][2 * (u % 1024)]); };
+    uint32_t count = 0;
+    for (uint32_t b = 0; b < 4096; ++b) {
+      const uint32_t e = unit(1 + b);
+      if (e == 0xFFFF) continue;
+      ++count;
+      EXPECT_EQ(e, phys(b)) << b;
+    }
+    EXPECT_EQ(count, repl[s].size());
+    EXPECT_EQ(unit(0), s == 1 ? 2u : s == 2 ? 3u : repl[s].size()) << "the count, the top block's twice";
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
 }  // namespace
