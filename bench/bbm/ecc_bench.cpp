@@ -29,6 +29,7 @@
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/ecc/HammingOddEvenYaffs.h"
+#include "bbm/ecc/HammingSides256.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
 #include "bench/bbm/EccReference.h"
@@ -365,6 +366,19 @@ std::vector<Case> HammingCases() {
                        c[k] = static_cast<uint16_t>(v);
                      }
                      std::memcpy(o, c, sizeof c);
+                   }});
+  cases.push_back({"HammingSides256", 256, 4, [](const uint8_t* d, uint8_t* o) { HammingSides256(d, o); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 256);
+                     uint32_t set = 0, clear = 0;
+                     for (uint32_t k = 0; k < 11; ++k) {
+                       set |= SetSide(p, 3, k) << k;
+                       clear |= ClearSide(p, 3, k) << k;
+                     }
+                     o[0] = static_cast<uint8_t>(set);
+                     o[1] = static_cast<uint8_t>(set >> 8);
+                     o[2] = static_cast<uint8_t>(clear);
+                     o[3] = static_cast<uint8_t>(clear >> 8);
                    }});
   // The XSR code: twelve H L fields in the bus width's order, inverted;
   // `flip` the index bits a big-endian word order turns around.

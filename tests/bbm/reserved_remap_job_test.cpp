@@ -6,6 +6,7 @@
 // verify of everything programmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -125,6 +126,48 @@ TEST(ReservedRemapJob, WindowsCeProgramsThePagesOneEarlyAndTheTableBlock) {
     }
     EXPECT_EQ(count, repl[s].size());
     EXPECT_EQ(unit(0), s == 1 ? 2u : s == 2 ? 3u : repl[s].size()) << "the count, the top block's twice";
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+TEST(ReservedRemapJob, YuqTrainingWritesBothTableBlocks) {
+  const std::vector<uint32_t> bad[4] = {{5}, {4095}, {2, 4054}, {}};
+  const uint32_t tables[4][2] = {{4095, 4094}, {4094, 4093}, {4095, 4094}, {4095, 4094}};
+  const uint32_t next[4] = {4055, 4054, 4056, 4054};
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0x94)
+      .Param("Bad Block Table Size", 40)
+      .Param("Bit Mask Table Size", 512)
+      .Image(NumberedImage(8));
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(job.Dev(s).PageGet(s == 0 ? 4054 : 5, 9)[30], 6);
+    EXPECT_EQ(job.Dev(s).PageGet(s == 2 ? 4055 : 2, 9)[30], 3);
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+      const uint32_t t = tables[s][copy];
+      EXPECT_EQ(Le16(&job.Dev(s).PageGet(t, 0)[12]), next[s]);
+      const Page mask = job.Dev(s).PageGet(t, 3);
+      for (uint32_t b = 0; b < 4054; ++b) {
+        const bool listed = std::find(bad[s].begin(), bad[s].end(), b) != bad[s].end();
+        ASSERT_EQ((mask[b / 8] >> (b % 8) & 1) == 0, listed) << b;
+      }
+      const Page list = job.Dev(s).PageGet(t, 4);
+      std::vector<uint32_t> got;
+      for (size_t at = 0; at < 40 && Le16(&list[at]) != 0xFFFF; at += 2) got.push_back(Le16(&list[at]));
+      std::vector<uint32_t> below;
+      for (uint32_t b : bad[s])
+        if (b < 4054) below.push_back(b);
+      EXPECT_EQ(got, below);
+      EXPECT_EQ(job.Dev(s).PageGet(t, 5)[100], 0xFF) << "no more list pages";
+    }
+    EXPECT_EQ(job.Dev(s).PageGet(tables[s][0], 3), job.Dev(s).PageGet(tables[s][1], 3));
+    // The reserved blocks not handed out stay erased.
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(4060, 0), 0u);
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
   EXPECT_TRUE(job.Failures().empty());
