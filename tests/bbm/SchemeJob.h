@@ -122,10 +122,15 @@ class SchemeJob : public BbmFixture {
                                      BadBlockMgr::DATA_MODE_E* mode = nullptr, uint32_t pageBytes = kPageBytes) {
     ImageWindow w(0, 1);
     PageAnswer a = PageGet(s, block, page, w.Info());
-    EXPECT_TRUE(a.ran) << LastText();
+    EXPECT_TRUE(a.ran) << "block " << block << " page " << page << ": error "
+                       << (Host().LastError() ? Host().LastError()->Code() : 0) << " " << LastText();
     if (mode) *mode = a.mode;
     if (!a.ran || !a.data[socket]) return {};
     return std::vector<uint8_t>(a.data[socket], a.data[socket] + pageBytes);
+  }
+  // The page of a block the scheme fills itself, as socket `socket` gets it.
+  std::vector<uint8_t> SchemePageGetAt(BadBlockMgr& s, uint32_t block, uint32_t page, int socket = 0) {
+    return SocketPageGet(s, block, page, socket);
   }
   // The read placement; NULL also when an error ended it.
   uint8_t* PageRead(BadBlockMgr& s, uint32_t block, uint32_t page, ImagePageInfo& window, bool* ran = nullptr) {

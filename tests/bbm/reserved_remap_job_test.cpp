@@ -14,6 +14,7 @@
 
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/ZelfsPageReader.h"
 
 namespace {
 
@@ -168,6 +169,44 @@ TEST(ReservedRemapJob, YuqTrainingWritesBothTableBlocks) {
     EXPECT_EQ(job.Dev(s).PageGet(tables[s][0], 3), job.Dev(s).PageGet(tables[s][1], 3));
     // The reserved blocks not handed out stay erased.
     EXPECT_EQ(job.Dev(s).ProgramCountGet(4060, 0), 0u);
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+TEST(ReservedRemapJob, ZelfsWritesTheMapPagesIntoTheReservedArea) {
+  constexpr uint32_t kFree = 0x00FFFFFF, kMap = 0x00FFFFFC, kBad = 0x00FFFFF9;
+  const std::vector<uint32_t> bad[4] = {{5}, {4054}, {3, 4095}, {}};
+  const uint32_t map2[4] = {4054, 4055, 4054, 4054}, map1[4] = {4055, 4056, 4055, 4055};
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0xD6).Image(NumberedImage(8));
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    // 42 entries: the maximum of 40 bad blocks and the two map blocks.
+    std::vector<uint32_t> entries(42, kFree);
+    entries[map2[s] - 4054] = entries[map1[s] - 4054] = kMap;
+    if (s == 0) entries[41] = 5;
+    if (s == 1) entries[0] = kBad;
+    if (s == 2) {
+      entries[40] = 3;
+      entries[41] = kBad;
+    }
+    for (uint32_t version : {1u, 0u}) {
+      const Page p = job.Dev(s).PageGet(version ? map2[s] : map1[s], 0);
+      const zelfsread::MapPage m = zelfsread::MapPageRead(p.data(), 42);
+      EXPECT_TRUE(m.magic && m.noneAfter && m.zeros && m.checksumOk) << version;
+      EXPECT_EQ(m.header[0], version);
+      EXPECT_EQ(m.header[1], 0u);
+      EXPECT_EQ(m.entries, entries) << version;
+      EXPECT_EQ(Page(p.begin() + 512, p.end()), Page(2112 - 512, 0xFF));
+    }
+    const uint32_t at5 = s == 0 ? 4095 : 5, at3 = s == 2 ? 4094 : 3;
+    EXPECT_EQ(job.Dev(s).PageGet(at5, 20)[7], 6);
+    EXPECT_EQ(job.Dev(s).PageGet(at3, 20)[7], 4);
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
   EXPECT_TRUE(job.Failures().empty());
