@@ -3,6 +3,7 @@
 // comment at its position; building it turns its line into its query.
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/gbbm_xsr/BBMgr_ADI_XSR.h"
+#include "bbm/gbbm_xsr/BBMgr_ADI_Zelfs.h"
 #include "bbm/gbbm_xsr/BBMgr_GBBM2.h"
 #include "bbm/gbbm_xsr/BBMgr_GBBM2_ZUA_RFS121.h"
 #include "bbm/gbbm_xsr/BBMgr_KWX_Zelfs.h"
@@ -250,7 +251,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_Skip_Orvesk::QueryBBScheme,  // 120 0x10B "Skip Orvesk"
     // 121 0x10E "Generic MPF IMX27 BBT"
     // 122 0x113 "RBAZKT25"
-    // 123  0xA3 "ADI With Zelfs System"
+    BBMgr_ADI_Zelfs::QueryBBScheme,  // 123  0xA3 "ADI With Zelfs System"
     SkipWith3ByteECC::QueryBBScheme,  // 124 0x116 "Skip With 3 ByteECC"
     // 125 0x115 "RBAZKT14"
     // 126 0x117 "Qualcomm V2.1 FlashFXPro 4"

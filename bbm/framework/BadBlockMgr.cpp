@@ -283,6 +283,12 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
 }
 
+bool BadBlockMgr::SocketRefuse(int socket, const char* text, uint16_t data) {
+  if (!m_flashapi_p) return false;
+  m_flashapi_p->EvtLogPost(text);
+  return m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << socket), 0, data) == 0;
+}
+
 bool BadBlockMgr::BlockListedBad(int socket, uint32_t block) const {
   const BadBlkTable* t = m_bad_blk_tbl[socket];
   for (uint32_t i = 0; t && i < m_num_bad_listed[socket]; ++i)

@@ -248,6 +248,10 @@ class BadBlockMgr {
   // The skip walk for all four sockets into phys; a result past the device
   // raises 40 on every socket, or only on active ones.
   void SkipWalkAll(uint32_t logical, uint32_t phys[4], uint32_t start, bool bActiveOnly);
+  // Posts `text` to the event log and reports the socket failed for the
+  // read operation (address 0): how a scheme refuses a socket it cannot
+  // serve. True when the host answered stop.
+  bool SocketRefuse(int socket, const char* text, uint16_t data = 1);
   // Whether `block` is one of the socket's listed bad blocks.
   bool BlockListedBad(int socket, uint32_t block) const;
   // The second word of the socket's first list entry for `block` (where the

@@ -119,8 +119,7 @@ uint32_t BBMgrFS::BMPBufferGenerate() {
     char text[100];
     if (BlockListedBad(s, 0)) {
       std::snprintf(text, sizeof text, "Block 0 for map table is bad on DUT%d.", s + 1);
-      m_flashapi_p->EvtLogPost(text);
-      if (m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 0) == 0) result = 1;
+      if (SocketRefuse(s, text, 0)) result = 1;
     }
     // The i-th entry takes the reserved block i + the bad reserved blocks
     // passed so far (the list is ascending, so one pass finds them).
@@ -145,8 +144,7 @@ uint32_t BBMgrFS::BMPBufferGenerate() {
     if (replaced < n) {
       std::snprintf(text, sizeof text, "Reserved area is used up by %d bad blocks on DUT%d.", static_cast<int>(n),
                     s + 1);
-      m_flashapi_p->EvtLogPost(text);
-      if (m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1) == 0) result = 1;
+      if (SocketRefuse(s, text)) result = 1;
     }
     uint8_t* map = m_pFSMap[s];
     std::memset(map + MAP_OFFSET, 0xFF, m_dwPageBytes - MAP_OFFSET);

@@ -340,11 +340,6 @@ void BBMgr_GbbmLine::PageBuild(int s, uint8_t kind, uint8_t* page) {
   }
 }
 
-bool BBMgr_GbbmLine::SocketRefuse(int s, const char* text, uint16_t data) {
-  m_flashapi_p->EvtLogPost(text);
-  return m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, data) == 0;
-}
-
 int BBMgr_GbbmLine::BadBlocksReadNotify() {
   const int checked = BadBlockMgr::BadBlocksReadNotify();
   if (checked) return checked;

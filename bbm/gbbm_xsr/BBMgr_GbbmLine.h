@@ -148,9 +148,6 @@ class BBMgr_GbbmLine : public BadBlockMgr {
   // Logical blocks below L live at UBA start + n unless replaced; the
   // control blocks follow. 40 past them, 553 past the device.
   void LineBlockNumTranslate(uint32_t logical, uint32_t phys[4]);
-  // A per-socket failure report for a socket the scheme cannot serve; true
-  // when the host answered stop.
-  bool SocketRefuse(int s, const char* text, uint16_t data = 1);
 
   static const char* const m_OS_startblk_str;
   static const char* const m_OS_numblks_str;

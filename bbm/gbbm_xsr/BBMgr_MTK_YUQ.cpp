@@ -195,8 +195,7 @@ uint32_t BBMgr_MTK_YUQ::CalculateReplacementBlks() {
       char text[100];
       std::snprintf(text, sizeof text, "Bad block Table overflow : %d bad blocks on DUT%d \n",
                     static_cast<int>(m_num_bad_listed[s]), s + 1);
-      m_flashapi_p->EvtLogPost(text);
-      if (m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1) == 0) result = 1;
+      if (SocketRefuse(s, text)) result = 1;
       continue;
     }
     std::memset(m_pBBT[s], 0xFF, m_usBBTSize);

@@ -118,12 +118,11 @@ void BBMgr_SamMS::TablePageFinish(uint8_t* table, uint32_t k) {
   std::memcpy(spare + kEccAt, ecc_gen, 3);
 }
 
-bool BBMgr_SamMS::SocketRefuse(int s) {
+bool BBMgr_SamMS::BadCountRefuse(int s) {
   char text[100];
   std::snprintf(text, sizeof text, "Number of bad blocks exceeds maximum on dut%d",
                 static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)));
-  m_flashapi_p->EvtLogPost(text);
-  return m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1) == 0;
+  return SocketRefuse(s, text);
 }
 
 int BBMgr_SamMS::BadBlocksReadNotify() {
@@ -143,7 +142,7 @@ int BBMgr_SamMS::BadBlocksReadNotify() {
     }
     info.dwTableBlk = static_cast<uint32_t>(top);
     if (info.dwBadCnt >= M) {
-      if (SocketRefuse(s)) result = 1;
+      if (BadCountRefuse(s)) result = 1;
       continue;
     }
     int64_t r = top - 1;
@@ -163,7 +162,7 @@ int BBMgr_SamMS::BadBlocksReadNotify() {
       }
       if ((u + 1) % m_dwUnitsPerPage == 0) TablePageFinish(table, static_cast<uint32_t>(u / m_dwUnitsPerPage));
     }
-    if (info.dwBadCnt >= M && SocketRefuse(s)) result = 1;
+    if (info.dwBadCnt >= M && BadCountRefuse(s)) result = 1;
     StoreLE16(table, static_cast<uint16_t>(info.dwBadCnt));
     // Page 0 (finished when its last unit was written) holds the count
     // too: its code is taken again to cover it.

@@ -56,7 +56,8 @@ class BBMgr_SamMS : public BadBlockMgr {
   uint32_t UnitOffsetGet(uint64_t u) const;
   // Gives table page k its spare area and code.
   void TablePageFinish(uint8_t* table, uint32_t k);
-  bool SocketRefuse(int s);
+  // The maximum-count line and report; true when the host answered stop.
+  bool BadCountRefuse(int s);
 
   BBFI_INFO m_BBFIInfo[MAX_SOCKET_NUM];
   uint8_t* m_pImagePage0;

@@ -14,6 +14,7 @@
 
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/XsrEccReference.h"
 #include "tests/bbm/ZelfsPageReader.h"
 
 namespace {
@@ -207,6 +208,52 @@ TEST(ReservedRemapJob, ZelfsWritesTheMapPagesIntoTheReservedArea) {
     const uint32_t at5 = s == 0 ? 4095 : 5, at3 = s == 2 ? 4094 : 3;
     EXPECT_EQ(job.Dev(s).PageGet(at5, 20)[7], 6);
     EXPECT_EQ(job.Dev(s).PageGet(at3, 20)[7], 4);
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
+TEST(ReservedRemapJob, AdiZelfsSkipsTheBootAreaAndWritesTheSequencedMapPages) {
+  constexpr uint32_t kFree = 0x00FFFFFF, kMap = 0x00FFFFFC, kBad = 0x00FFFFF9;
+  const std::vector<uint32_t> bad[4] = {{2}, {4054}, {9, 4095}, {}};
+  const uint32_t maps[4][2] = {{4054, 4055}, {4055, 4056}, {4054, 4055}, {4054, 4055}};
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0xA3)
+      .Param("Zelfs Version", 2)
+      .Param("BootCode SizeBlock", 4)
+      .Image(NumberedImage(12));
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, bad[s]);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    // Boot blocks 0..3 skip the area's bad block; 4..7 are not programmed.
+    EXPECT_EQ(job.Dev(s).PageGet(s == 0 ? 4 : 3, 1)[5], 4);
+    EXPECT_EQ(job.Dev(s).ProgramCountGet(s == 0 ? 5 : 4, 0), 0u);
+    EXPECT_EQ(job.Dev(s).PageGet(s == 2 ? 4094 : 9, 1)[5], 10);
+    std::vector<uint32_t> entries(42, kFree);
+    entries[maps[s][0] - 4054] = entries[maps[s][1] - 4054] = kMap;
+    if (s == 1) {
+      // A bad reserved block below D - M takes a block from the top, too.
+      entries[0] = kBad;
+      entries[41] = 4054;
+    }
+    if (s == 2) {
+      entries[40] = 9;
+      entries[41] = kBad;
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+      const Page p = job.Dev(s).PageGet(maps[s][k], 0);
+      const zelfsread::MapPage m = zelfsread::MapPageRead(p.data(), 42);
+      EXPECT_TRUE(m.magic && m.noneAfter && m.zeros && m.checksumOk) << k;
+      EXPECT_EQ(m.header[0], k);
+      EXPECT_EQ(m.entries, entries);
+      const auto code = xsrref::PageCode(p.data(), false);
+      EXPECT_EQ(Page(p.begin() + 2056, p.begin() + 2059), Page(code.begin(), code.end()));
+      EXPECT_EQ(p[2048 + 14], 0x00);
+      EXPECT_EQ(job.Dev(s).PageGet(maps[s][k], 1), Page(2112, 0xFF));
+    }
   }
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
   EXPECT_TRUE(job.Failures().empty());
