@@ -26,6 +26,24 @@ inline void PartitionSkipMap(uint32_t *map, const BadBlockMgr::BadBlkTable *list
   }
 }
 
+// The same from the top: logical blocks end down to start go onto the
+// blocks from `end` downward that are not listed bad. The cursor may pass
+// below start; a block below `floor` is none (all ones).
+inline void PartitionSkipMapDown(uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start,
+                                 uint32_t end, uint32_t floor) {
+  uint32_t m = listed;
+  while (m > 0 && list[m - 1].bad_blk > end) --m;
+  int64_t c = end;
+  for (int64_t l = end; l >= static_cast<int64_t>(start); --l) {
+    while (m > 0 && list[m - 1].bad_blk == c) {
+      --c;
+      --m;
+    }
+    map[l] = c >= static_cast<int64_t>(floor) ? static_cast<uint32_t>(c) : 0xFFFFFFFFu;
+    --c;
+  }
+}
+
 // Listed blocks b with start <= b <= end.
 inline uint32_t PartitionBadCount(const BadBlockMgr::BadBlkTable *list, uint32_t listed, uint32_t start, uint32_t end) {
   uint32_t bad = 0;

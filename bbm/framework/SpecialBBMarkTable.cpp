@@ -24,9 +24,9 @@ uint16_t* SpecialBBMarkTableTake(FlashProgAPI* api, uint32_t entries) {
 namespace {
 
 // The marker offset's entry, refused when it would overwrite the end code
-// or lie past the table.
+// or lie past the table (an all-ones offset must not wrap to entry 0).
 bool OffsetEntrySet(FlashProgAPI* api, uint16_t* table, uint32_t entries, uint32_t offset, uint16_t code) {
-  if (offset + 1 >= entries) {
+  if (entries == 0 || offset >= entries - 1) {
     api->MemFree(table);
     api->ExceptionThrow(ERR_ALG, __LINE__, __FILE__, kOffsetText);
     return false;

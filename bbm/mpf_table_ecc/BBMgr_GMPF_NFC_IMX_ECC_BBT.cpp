@@ -7,8 +7,10 @@
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
+#include "bbm/framework/PartitionSkipMap.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
+#include "bbm/framework/TableReadBack.h"
 #include "platform/ose.h"
 
 namespace {
@@ -84,31 +86,9 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
   m_flashapi_p->EvtLogPost(text);
   BBMgr_Qualcomm::Initialize();
 
-  for (uint8_t*& buf : m_bbt_page_buf)
-    if (!buf && !(buf = static_cast<uint8_t*>(MemTake(m_page_sz_bytes)))) return;
-  if (!m_bbt_bad_info && !(m_bbt_bad_info = static_cast<uint8_t*>(MemTake(m_dev_blocks)))) return;
-  std::memset(m_bbt_bad_info, 0, m_dev_blocks);
-
-  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
-    SFValueGetPrivate(m_sf_start_name[i], &m_part_start[i], __LINE__, __FILE__);
-    SFValueGetPrivate(m_sf_end_name[i], &m_part_end[i], __LINE__, __FILE__);
-    SFValueGetPrivate(m_sf_length_name[i], &m_part_length[i], __LINE__, __FILE__);
-    m_part_size[i] = m_part_end[i] - m_part_start[i] + 1;
-    const char* fault = nullptr;
-    if (m_part_end[i] >= m_dev_blocks && m_part_end[i] != QMP_UNUSED)
-      fault = "Partition End Address exceeds device size.";
-    else if (m_part_end[i] < m_part_start[i])
-      fault = "Partition Start address exceeds end address.";
-    else if (i > 0 && m_part_start[i] != QMP_UNUSED && m_part_end[i - 1] >= m_part_start[i])
-      fault = "Partition overlap.";
-    if (fault) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
-      return;
-    }
-  }
-  m_max_partitions = 0;
-  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i)
-    if (IsPartitionUsed(i)) m_max_partitions = i + 1;
+  if (!PageBuffersTake()) return;
+  PartitionsRead(0);
+  MaxPartitionsSet();
 
   for (uint32_t b = 0; b < m_dev_blocks; ++b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 0);
   for (uint32_t i = 0; i < m_max_partitions; ++i) {
@@ -118,13 +98,74 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
     for (uint32_t k = 0; k < length; ++k) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_part_start[i] + k, 1);
   }
   m_flashapi_p->RangeUnitCommit();
+  if (!MapsTake()) return;
+  MarkTableBuild();
+}
 
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersTake() {
+  for (uint8_t*& buf : m_bbt_page_buf)
+    if (!buf && !(buf = static_cast<uint8_t*>(MemTake(m_page_sz_bytes)))) return false;
+  if (!m_bbt_bad_info && !(m_bbt_bad_info = static_cast<uint8_t*>(MemTake(m_dev_blocks)))) return false;
+  std::memset(m_bbt_bad_info, 0, m_dev_blocks);
+  return true;
+}
+
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::MapsTake() {
   for (uint32_t*& map : m_dwBlockMap) {
     if (map) continue;
-    if (!(map = static_cast<uint32_t*>(MemTake(m_dev_blocks * sizeof(uint32_t))))) return;
+    if (!(map = static_cast<uint32_t*>(MemTake(m_dev_blocks * sizeof(uint32_t))))) return false;
     for (uint32_t b = 0; b < m_dev_blocks; ++b) map[b] = b;
   }
+  return true;
+}
 
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::MaxPartitionsSet() {
+  m_max_partitions = 0;
+  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i)
+    if (IsPartitionUsed(i)) m_max_partitions = i + 1;
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::PartitionsRead(uint32_t checks) {
+  char text[kTextMax];
+  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
+    SFValueGetPrivate(m_sf_start_name[i], &m_part_start[i], __LINE__, __FILE__);
+    SFValueGetPrivate(m_sf_end_name[i], &m_part_end[i], __LINE__, __FILE__);
+    SFValueGetPrivate(m_sf_length_name[i], &m_part_length[i], __LINE__, __FILE__);
+    m_part_size[i] = m_part_end[i] - m_part_start[i] + 1;
+    const bool endGiven = m_part_end[i] != QMP_UNUSED;
+    if ((checks & PARTITION_CHECK_ENDS_ONLY) && !endGiven) continue;
+    const char* line = nullptr;
+    const char* fault = nullptr;
+    if (m_part_end[i] >= m_dev_blocks && endGiven) {
+      line = "Partition Table Error: Partition End Address exceeds device size %x  %d %d ";
+      fault = "Partition End Address exceeds device size.";
+    } else if (m_part_end[i] < m_part_start[i]) {
+      line = "Partition Table Error: Partition Start address exceeds end address %x  %d %d %d";
+      fault = "Partition Start address exceeds end address.";
+    } else if ((checks & PARTITION_CHECK_LENGTH) && m_part_size[i] < m_part_length[i]) {
+      line = "Partition Table Error: Partition length exceeds partition size %x  %d %d %d";
+      fault = "Partition length exceeds partition size.";
+    } else if (i > 0 && ((checks & PARTITION_CHECK_ENDS_ONLY) || m_part_start[i] != QMP_UNUSED) &&
+               m_part_end[i - 1] >= m_part_start[i]) {
+      fault = "Partition overlap.";
+    }
+    if (!fault) continue;
+    if (line && (checks & PARTITION_CHECK_LINES)) {
+      // The end-past-device line shows the End; the others Start and End.
+      if (m_part_end[i] >= m_dev_blocks && endGiven)
+        std::snprintf(text, sizeof text, line, static_cast<unsigned>(i), static_cast<int>(m_dev_blocks),
+                      static_cast<int>(m_part_end[i]));
+      else
+        std::snprintf(text, sizeof text, line, static_cast<unsigned>(i), static_cast<int>(m_dev_blocks),
+                      static_cast<int>(m_part_start[i]), static_cast<int>(m_part_end[i]));
+      m_flashapi_p->EvtLogPost(text);
+    }
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+    return;
+  }
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::MarkTableBuild() {
   if (m_special_bbmark_p) return;
   if (m_dev_word_size != 1 && m_dev_word_size != 2) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "device data width specified nither 16 nor 8!?");
@@ -178,61 +219,73 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BlockNumTranslate(uint32_t logical, uint32_t phy
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
   DebugLevelRead();
-  char text[kTextMax];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     uint32_t* map = m_dwBlockMap[s];
     if (!map) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
       return;
     }
-    const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t n = list ? m_num_bad_listed[s] : 0;
-    const int dut = static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1));
     for (uint32_t b = 0; b < m_dev_blocks; ++b) map[b] = b;
     for (uint32_t& bad : m_part_bad[s]) bad = 0;
-
+    const uint32_t data = DataPartitionsGet();
     for (uint32_t j = 0; j < m_max_partitions; ++j) {
       if (!IsPartitionUsed(j)) continue;
-      if (j + 1 < m_max_partitions) {
+      if (j < data) {
         if (!PartitionSkipMap(s, j, kNotEnoughText)) return;
         continue;
       }
-      const uint32_t start = m_part_start[j];
-      const uint32_t end = m_part_end[j];
-      uint32_t bad = 0;
-      for (uint32_t k = 0; k < n; ++k)
-        if (start <= list[k].bad_blk && list[k].bad_blk <= end) ++bad;
-      m_part_bad[s][j] = bad;
-      if (bad > m_part_size[j] - m_part_length[j]) PartitionShortReport(s, j, kNotEnoughText);
-
-      // The table partition: its highest good block takes the table.
-      bool room = static_cast<int32_t>(end) > static_cast<int32_t>(start);
-      uint32_t c = end;
-      if (room) {
-        uint32_t m = n;
-        // Bad blocks above the partition do not hide one at its top.
-        while (m > 0 && list[m - 1].bad_blk > c) --m;
-        while (m > 0 && list[m - 1].bad_blk == c && c >= start) {
-          --c;
-          --m;
-        }
-        // A partition bad from top to Start has no block for the table.
-        room = c >= start && c != QMP_UNUSED;
-      }
-      if (!room) {
-        std::snprintf(text, sizeof text, "Too many bad (%d) blocks in partition %d on DUT%d",
-                      static_cast<int>(m_part_bad[s][j]), static_cast<int>(j), dut);
-        m_flashapi_p->EvtLogPost(text);
-        m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), m_part_bad[s][j], 0x4444);
-        continue;
-      }
-      map[m_dev_blocks - 1] = c;
-      if (c != m_dev_blocks - 1) {
-        std::snprintf(text, sizeof text, "Mapped socket: %d  BB/PP-table blocks to: %d ", dut, static_cast<int>(c));
-        m_flashapi_p->EvtLogPost(text);
-      }
+      const BadBlkTable* list = m_bad_blk_tbl[s];
+      const uint32_t n = list ? ListedCountGet(s) : 0;
+      m_part_bad[s][j] = PartitionBadCount(list, n, m_part_start[j], m_part_end[j]);
+      if (m_part_bad[s][j] > m_part_size[j] - m_part_length[j]) PartitionShortReport(s, j, kNotEnoughText);
+      TablePartitionMap(s, j);
     }
   }
+}
+
+uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::DataPartitionsGet() { return m_max_partitions ? m_max_partitions - 1 : 0; }
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TableRoomMissingReport(int s, uint32_t j) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "Too many bad (%d) blocks in partition %d on DUT%d",
+                static_cast<int>(m_part_bad[s][j]), static_cast<int>(j),
+                static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)));
+  m_flashapi_p->EvtLogPost(text);
+  m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), m_part_bad[s][j], 0x4444);
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TableBlockMovedPost(int s, uint32_t c) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "Mapped socket: %d  BB/PP-table blocks to: %d ",
+                static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)), static_cast<int>(c));
+  m_flashapi_p->EvtLogPost(text);
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePartitionMap(int s, uint32_t j) {
+  const BadBlkTable* list = m_bad_blk_tbl[s];
+  const uint32_t n = list ? ListedCountGet(s) : 0;
+  const uint32_t start = m_part_start[j];
+  const uint32_t end = m_part_end[j];
+  // The table partition: its highest good block takes the table.
+  bool room = static_cast<int32_t>(end) > static_cast<int32_t>(start);
+  uint32_t c = end;
+  if (room) {
+    uint32_t m = n;
+    // Bad blocks above the partition do not hide one at its top.
+    while (m > 0 && list[m - 1].bad_blk > c) --m;
+    while (m > 0 && list[m - 1].bad_blk == c && c >= start) {
+      --c;
+      --m;
+    }
+    // A partition bad from top to Start has no block for the table.
+    room = c >= start && c != QMP_UNUSED;
+  }
+  if (!room) {
+    TableRoomMissingReport(s, j);
+    return;
+  }
+  m_dwBlockMap[s][m_dev_blocks - 1] = c;
+  if (c != m_dev_blocks - 1) TableBlockMovedPost(s, c);
 }
 
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
@@ -261,15 +314,23 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::PrintPartitionTable(int s, int j) {
   m_flashapi_p->EvtLogPost(text);
 }
 
-void BBMgr_GMPF_NFC_IMX_ECC_BBT::PrintMappedBlocks(int s) {
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::PrintMappedBlocks(int s) { MappedBlocksList(s, MAPPED_LIST_ALL_AS_MAPPED); }
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::MappedBlocksList(int s, MAPPED_LIST_E style) {
   if (!m_flashapi_p || !m_bad_blk_tbl[s] || !m_dwBlockMap[s]) return;
   char text[kTextMax];
-  for (uint32_t k = 0; k < m_num_bad_listed[s] && k <= m_blk_bad_max; ++k) {
+  const int dut = static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1));
+  for (uint32_t k = 0; k < ListedCountGet(s); ++k) {
     const uint32_t b = m_bad_blk_tbl[s][k].bad_blk;
     if (b >= m_dev_blocks) continue;
-    std::snprintf(text, sizeof text, "SKT:%d, Blocks mapped %d --> %d",
-                  static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1)), static_cast<int>(b),
-                  static_cast<int>(m_dwBlockMap[s][b]));
+    const uint32_t m = m_dwBlockMap[s][b];
+    if (style == MAPPED_LIST_ALL_AS_MAPPED || m != b)
+      std::snprintf(text, sizeof text, "SKT:%d, Blocks mapped %d --> %d", dut, static_cast<int>(b),
+                    static_cast<int>(m));
+    else if (style == MAPPED_LIST_UNMOVED_NOT_USED)
+      std::snprintf(text, sizeof text, "SKT:%d, Blocks mapped %d --> Not used", dut, static_cast<int>(b));
+    else
+      continue;
     m_flashapi_p->EvtLogPost(text);
   }
 }
@@ -285,16 +346,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::SwapEndianBuff(uint8_t* buf, uint32_t n) {
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::Flexmemcpy(uint8_t* dst, const uint16_t* src, uint32_t count, uint8_t width) {
   const uint32_t bits = width ? width : m_dev_word_size * 8;
   if (count == 0) count = m_page_size + m_spare_sz;
-  if (bits == 16) {
-    for (uint32_t k = 0; k < count; ++k) {
-      dst[2 * k] = static_cast<uint8_t>(src[k] >> 8);
-      dst[2 * k + 1] = static_cast<uint8_t>(src[k]);
-    }
-  } else if (bits == 8) {
-    for (uint32_t k = 0; k < count; ++k) dst[k] = static_cast<uint8_t>(src[k]);
-  } else {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
-  }
+  if (!TableReadWordsToBytes(dst, src, count, bits)) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageBuild(int s, uint8_t* buf) {
@@ -400,25 +452,10 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages
     }
     // Only the map in front of the record: the bytes from q on are the
     // record, its codes and the page's other data.
-    for (uint32_t j = 0; j < q && j < m_mainarea_sz_bytes && 4 * j < m_dev_blocks; ++j) {
-      if (buf[j] == 0xFF) continue;
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t b = 4 * j + k;
-        if (b >= m_dev_blocks || (buf[j] >> (2 * k) & 3) != 0) continue;
-        if (b != here) {
-          m_bbt_bad_info[b] |= static_cast<uint8_t>(1u << s);
-          continue;
-        }
-        if (m_alg_debug == 0) continue;
-        const uint32_t on = m_alg_debug > 1 ? 1 : 0;
-        std::snprintf(text, sizeof text, "BBmark found: s:%d b:%d i:%d, %s Erase & Program for BBTABLE block.", dut,
-                      static_cast<int>(b), index, on ? "Enabling" : "Disabling");
-        m_flashapi_p->EvtLogPost(text);
-        m_flashapi_p->RangeUnitSelect(RANGE_ERASE, m_dev_blocks - 1, on);
-        m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_dev_blocks - 1, on);
-        m_flashapi_p->RangeUnitCommit();
-      }
-    }
+    const uint32_t mapBytes = q < m_mainarea_sz_bytes ? q : m_mainarea_sz_bytes;
+    TableMapMerge(buf, mapBytes, m_dev_blocks, m_bbt_bad_info, s, here, [&](uint32_t b) {
+      TableOwnBlockRange(m_flashapi_p, m_alg_debug, dut, b, index, m_dev_blocks - 1);
+    });
     m_bbt_found_block[s] = here;
     m_bbt_found_index = index;
   }
@@ -427,15 +464,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages
 
 bool BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_GetBadBlockInfo(uint8_t* info) {
   if (!info || m_bbt_found_index == -1 || !m_bbt_bad_info) return false;
-  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active >> s & 1) || m_bbt_found_block[s] != 0) continue;
-    char text[kTextMax];
-    std::snprintf(text, sizeof text, "Fresh and Reprogram devices are mixed %x",
-                  static_cast<unsigned>(m_bbt_found_index));
-    m_flashapi_p->EvtLogPost(text);
-    m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0x4242, 1);
-  }
-  std::memcpy(info, m_bbt_bad_info, m_dev_blocks);
-  return true;
+  return BadInfoHandOver(info, m_bbt_found_block, [this](int, char* text, size_t size) {
+    std::snprintf(text, size, "Fresh and Reprogram devices are mixed %x", static_cast<unsigned>(m_bbt_found_index));
+  });
 }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "bbm/framework/TableReadBack.h"
 #include "bbm/qmp/BBMgr_QualcommPartitions.h"
 
 class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
@@ -62,6 +63,7 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
 
   void MapBlocks() override;
   void PrintPartitionTable(int s, int j);
+  // "SKT:%d, Blocks mapped %d --> %d" for every listed bad block.
   void PrintMappedBlocks(int s);
   // Exchanges the two bytes of every 16-bit word of buf[0..n-1].
   static void SwapEndianBuff(uint8_t* buf, uint32_t n);
@@ -72,6 +74,50 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   void Flexmemcpy(uint8_t* dst, const uint16_t* src, uint32_t count, uint8_t width);
 
  protected:
+  // Checks PartitionsRead makes beside the end past the device, End below
+  // Start and the overlap with the previous partition.
+  enum PARTITION_CHECK_E : uint32_t {
+    PARTITION_CHECK_LENGTH = 1,     // a Length above the partition's size
+    PARTITION_CHECK_ENDS_ONLY = 2,  // a partition whose End is all ones is not checked
+    PARTITION_CHECK_LINES = 4,      // the partition-table error line before each error
+  };
+  // How MappedBlocksList shows a listed bad block whose map entry is itself.
+  enum MAPPED_LIST_E {
+    MAPPED_LIST_ALL_AS_MAPPED,      // "--> b" like any other
+    MAPPED_LIST_UNMOVED_NOT_USED,   // "--> Not used"
+    MAPPED_LIST_MOVED_ONLY,         // not shown
+  };
+
+  // The four page buffers and the info array (cleared), the first time; false
+  // after raising 553 "Malloc is not successful.".
+  bool PageBuffersTake();
+  // The four maps, identity, the first time; false after raising.
+  bool MapsTake();
+  // m_max_partitions: the number of the highest used partition.
+  void MaxPartitionsSet();
+  // Reads the 48 partition parameters (required), sets the sizes and raises
+  // 553 at the first partition that fails a check.
+  void PartitionsRead(uint32_t checks);
+  // The mark code table, on the first call only (later jobs keep it).
+  void MarkTableBuild();
+  // Partitions below this index are mapped as data partitions, the others
+  // (the last used one) as the table partition.
+  virtual uint32_t DataPartitionsGet();
+  // The table partition j of socket s, whose bad blocks are counted.
+  virtual void TablePartitionMap(int s, uint32_t j);
+  // "Too many bad (%d) blocks in partition %d on DUT%d" and the socket's
+  // failure report (count, 0x4444).
+  void TableRoomMissingReport(int s, uint32_t j);
+  // "Mapped socket: %d  BB/PP-table blocks to: %d ".
+  void TableBlockMovedPost(int s, uint32_t c);
+  void MappedBlocksList(int s, MAPPED_LIST_E style);
+  // Sockets without a table (found[s] 0) reported as mixed with the line of
+  // `line`, then the merged information into info; true.
+  template <class LineFn>
+  bool BadInfoHandOver(uint8_t* info, const uint32_t* found, LineFn line) {
+    TableMixedSocketsReport(m_flashapi_p, found, m_bbt_bad_info, m_dev_blocks, info, line);
+    return true;
+  }
   // The table page for socket s into buf, over the template already there.
   void TablePageBuild(int s, uint8_t* buf);
   // Re-reads "Debug Messages in Eventlog"; absent leaves the level as it is.

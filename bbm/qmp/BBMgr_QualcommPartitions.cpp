@@ -67,6 +67,27 @@ int BBMgr_QualcommPartitions::BadBlocksReadNotify() {
 
 uint16_t* BBMgr_QualcommPartitions::GetSpecialBBmark() { return m_special_bbmark_p; }
 
+void BBMgr_QualcommPartitions::PartitionSpansCheck() {
+  for (uint32_t p = 0; p < QMP_PARTITIONS; ++p) {
+    if (!IsPartitionUsed(p) || m_part_end[p] == QMP_UNUSED) continue;
+    const char* fault = nullptr;
+    if (m_part_end[p] < m_part_start[p])
+      fault = "Partition Start address exceeds end address.";
+    else if (m_part_length[p] > m_part_end[p] - m_part_start[p] + 1)
+      fault = "Partition length exceeds partition size.";
+    if (fault) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+      return;
+    }
+  }
+}
+
+uint32_t BBMgr_QualcommPartitions::ListedCountGet(int s) const {
+  // The lists hold m_blk_bad_max + 1 entries; the count goes on past them.
+  if (!m_bad_blk_tbl[s]) return 0;
+  return m_num_bad_listed[s] <= m_blk_bad_max + 1 ? m_num_bad_listed[s] : m_blk_bad_max + 1;
+}
+
 bool BBMgr_QualcommPartitions::IsPartitionUsed(uint32_t index) {
   return index < QMP_PARTITIONS && m_part_start[index] != QMP_UNUSED;
 }

@@ -65,6 +65,14 @@ class BBMgr_QualcommPartitions : public BBMgr_Qualcomm {
   // Posts `not_enough_text` with the 0-based partition and the socket number
   // and fails the socket; the host's answer is not used.
   void PartitionShortReport(int s, uint32_t p, const char* not_enough_text);
+  // Every used partition whose End is given must start at or below it and
+  // hold its Length: raises 553 "Partition Start address exceeds end
+  // address." or "Partition length exceeds partition size." otherwise, so
+  // that no block of the program range is left without a place.
+  void PartitionSpansCheck();
+  // The socket's listed bad blocks, bounded by the list's room (0 without a
+  // list).
+  uint32_t ListedCountGet(int s) const;
   // Used partitions must come first and in ascending order, each one's data
   // ending at or below the next one's start: raises 553 otherwise, before
   // the range is touched.

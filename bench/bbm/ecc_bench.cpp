@@ -14,6 +14,8 @@
 
 #include "bbm/ecc/Bch12Gf14Chunk1033.h"
 #include "bbm/ecc/Bch16Gf15BootRom.h"
+#include "bbm/ecc/Bch4Gf13Spare512Ff.h"
+#include "bbm/ecc/Bch4Gf14Spare521.h"
 #include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "bbm/ecc/Bch8Gf13PairsLsb515.h"
@@ -23,13 +25,16 @@
 #include "bbm/ecc/Hamming16Chunk256.h"
 #include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/Hamming3ByteHalvistor512.h"
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
 #include "bbm/ecc/Hamming3ByteXsr512.h"
+#include "bbm/ecc/HammingCrcDunvaris512.h"
 #include "bbm/ecc/HammingMtkSpare.h"
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/ecc/HammingOddEvenYaffs.h"
 #include "bbm/ecc/HammingSides256.h"
+#include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
 #include "bench/bbm/EccReference.h"
@@ -167,6 +172,34 @@ std::vector<Case> BchCases() {
                        for (uint32_t t = 0; t < 21; ++t) o[t] = BchLfsr<168, true>::StringByte(r, t);
                      }});
   }
+  {
+    static const BchLfsr<56, false> ref(eccref::BchGenerator(14, 0x5803, 4));
+    cases.push_back({"nand_calculate_ecc_BRCM_bch", 521, 7,
+                     [](const uint8_t* d, uint8_t* o) { nand_calculate_ecc_BRCM_bch(d, o, 14, 4224, 4168, 4, 521, 7); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<56, false>::Reg r{};
+                       ref.Bytes(r, d, 521);
+                       for (uint32_t k = 0; k < 7; ++k) o[k] = BchLfsr<56, false>::StringByte(r, k);
+                     }});
+  }
+  {
+    // The sector, nine 0xFF bytes and four zero bits: the last four steps
+    // one bit at a time on the 52-bit remainder.
+    static const std::vector<uint8_t> g = eccref::BchGenerator(13, 0x201B, 4);
+    static const BchLfsr<52, false> ref(g);
+    cases.push_back({"Bcm4Bch13SectorParity", 512, 7, [](const uint8_t* d, uint8_t* o) { Bcm4Bch13SectorParity(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<52, false>::Reg r{};
+                       ref.Bytes(r, d, 512);
+                       for (int k = 0; k < 9; ++k) ref.Byte(r, 0xFF);
+                       uint64_t rem = r[0] >> 12;
+                       uint64_t taps = 0;
+                       for (uint32_t i = 0; i < 52; ++i) taps |= static_cast<uint64_t>(g[i] & 1u) << i;
+                       const uint64_t mask = (uint64_t{1} << 52) - 1;
+                       for (int k = 0; k < 4; ++k) rem = (rem >> 51 & 1u) ? ((rem << 1) & mask) ^ taps : (rem << 1) & mask;
+                       for (uint32_t k = 0; k < 7; ++k) o[k] = static_cast<uint8_t>(rem >> (48 - 8 * k));
+                     }});
+  }
   return cases;
 }
 
@@ -216,6 +249,33 @@ std::vector<Case> RsCases() {
                        for (uint32_t j = 0; j < 7; ++j) lo |= static_cast<uint64_t>(r[j]) << (9 * j);
                        for (uint32_t k = 0; k < 8; ++k) o[7 + k] = static_cast<uint8_t>(~(lo >> (8 * k)));
                        o[15] = static_cast<uint8_t>(~(r[7] >> 1));
+                     }});
+  }
+  {
+    static const eccref::RsLfsr<8> ref(10, 0x409, 1);
+    cases.push_back({"Rs10Zkt14ChunkParity", 518, 16,
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::memcpy(o, d + 512, 6);
+                       Rs10Zkt14ChunkParity(d, o);
+                     },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t i = 0; i < 518; i += 2) {
+                         ref.Symbol(r, d[i + 1]);
+                         ref.Symbol(r, d[i]);
+                       }
+                       std::memcpy(o, d + 512, 6);
+                       uint32_t acc = 0, n = 0, at = 6;
+                       for (uint32_t j = 0; j < 8; ++j) {
+                         acc = acc << 10 | r[j];
+                         n += 10;
+                         while (n >= 16) {
+                           const uint32_t word = acc >> (n - 16) & 0xFFFF;
+                           o[at++] = static_cast<uint8_t>(word);
+                           o[at++] = static_cast<uint8_t>(word >> 8);
+                           n -= 16;
+                         }
+                       }
                      }});
   }
   return cases;
@@ -304,6 +364,36 @@ std::vector<Case> HammingCases() {
                        }
                      }
                      for (int k = 0; k < 6; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
+                   }});
+  cases.push_back({"ECC_Hamming_3BYTE/16", 512, 3, [](const uint8_t* d, uint8_t* o) { ECC_Hamming_3BYTE(d, o, 2); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = WordsGather(d, 256, true, 0xFFFF);
+                     uint32_t h = 0, l = 0;
+                     for (uint32_t i = 0; i < 12; ++i) {
+                       h |= SetSide(p, 4, i) << i;
+                       l |= ClearSide(p, 4, i) << i;
+                     }
+                     o[0] = static_cast<uint8_t>(l);
+                     o[1] = static_cast<uint8_t>(h);
+                     o[2] = static_cast<uint8_t>((l >> 8 & 0xF) | (h >> 8 & 0xF) << 4);
+                   }});
+  cases.push_back({"GenerateECCandCRC_512", 512, 5,
+                   [](const uint8_t* d, uint8_t* o) {
+                     uint32_t ecc = 0;
+                     GenerateECCandCRC_512(d, &ecc, o + 4);
+                     std::memcpy(o, &ecc, 4);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     static const eccref::CrcTable crc(16, 0x8408, true);
+                     const Parities p = BytesGather(d, 512);
+                     uint32_t h = 0, l = 0;
+                     for (uint32_t i = 0; i < 12; ++i) {
+                       h |= SetSide(p, 3, i) << i;
+                       l |= ClearSide(p, 3, i) << i;
+                     }
+                     const uint32_t ecc = l << 16 | h;
+                     std::memcpy(o, &ecc, 4);
+                     o[4] = static_cast<uint8_t>(crc.Run(0xFFFF, d, 512));
                    }});
   cases.push_back({"EccGen_IMI6B", 512, 16,
                    [](const uint8_t* d, uint8_t* o) {

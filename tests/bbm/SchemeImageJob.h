@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/SimWorldConfig.h"
+#include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/BbmFixture.h"
 
 namespace schemejob {
@@ -34,6 +35,19 @@ inline sim::SimWorldConfig World(uint32_t schemeId, const std::vector<std::vecto
   for (size_t s = 0; s < bad.size(); ++s) c.FactoryBad(static_cast<int>(s), bad[s]);
   c.Image(image);
   return c;
+}
+
+// A job's start, program and verify passes, all ending well and no socket
+// reported failed.
+inline testing::AssertionResult ProgramVerifyRun(testjob::StdNandJob& job) {
+  auto text = [&] { return job.Host().LastError() ? job.Host().LastError()->Text() : std::string(); };
+  if (!job.Start()) return testing::AssertionFailure() << "start: " << text();
+  if (job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram) != 0)
+    return testing::AssertionFailure() << "program: " << text();
+  if (job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify) != 0)
+    return testing::AssertionFailure() << "verify: " << text();
+  if (!job.Failures().empty()) return testing::AssertionFailure() << job.Failures().size() << " failure reports";
+  return testing::AssertionSuccess();
 }
 
 }  // namespace schemejob

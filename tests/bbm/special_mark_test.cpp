@@ -60,6 +60,7 @@ TEST_F(SpecialMarkTable, TheSkipTableMarksEntriesZeroFiveAndTheOffset) {
       {1, 31, 0, {}, kOffsetRefused},
       {2, 32, 0, {}, kOffsetRefused},
       {1, 100000, 0, {}, kOffsetRefused},
+      {1, 0xFFFFFFFF, 0, {}, kOffsetRefused},  // all ones must not wrap to entry 0
       {4, 2, 0, {}, kWidthRefused},
   };
   for (const Row& r : rows) {
@@ -95,6 +96,7 @@ TEST_F(SpecialMarkTable, TheMultiPartitionTableHasAnEntryPerSpareByte) {
       {"16-bit, masks without valid", 1024, 32, 2, {0, 6, 2}, {{0, 1}, {63, 15}}, ""},
       {"offset on the end code", 2048, 64, 1, {1, 63, 0}, {}, kOffsetRefused},
       {"offset past the table", 2048, 64, 1, {1, 64, 0}, {}, kOffsetRefused},
+      {"all-ones offset", 2048, 64, 1, {1, 0xFFFFFFFF, 0}, {}, kOffsetRefused},
       {"32-bit bus", 2048, 64, 4, {0, 0, 0}, {}, kWidthRefused},
   };
   for (const Row& r : rows) {

@@ -6,9 +6,11 @@
 //
 // A scheme that this device rules out (its Part refuses the geometry) has an
 // example all the same, beside a file 0xNNN-slug.expect that names the error
-// its Initialize raises: {"code": N, "text": "..." or null, "why": "..."}.
-// Such a job must end with that error (and the core's refusal of the steps
-// after it) and nothing else wrong.
+// it raises: {"code": N, "text": "..." or null, "why": "...", "during":
+// step}, "during" the step that raises it ("Initialize" when absent; a
+// scheme may refuse only at the first page it is asked for). Such a job must
+// end with that error (and the core's refusal of the steps after it) and
+// nothing else wrong.
 //
 // The registered schemes come from the module itself: the listing that
 // Initialize writes to the debug console.
@@ -77,20 +79,6 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
   return ids;
 }
 
-// Registered schemes whose example job is still being written. An ID leaves
-// this list in the commit that adds its example; the list goes once empty.
-const std::set<uint32_t> kExamplesPending = {
-    0x006, 0x009, 0x015, 0x017, 0x01a, 0x021, 0x027, 0x02b, 0x035, 0x036,
-    0x038, 0x03c, 0x042, 0x048, 0x054, 0x056, 0x058, 0x05e, 0x062, 0x063,
-    0x069, 0x06b, 0x06c, 0x072, 0x073, 0x074, 0x076, 0x081, 0x088, 0x08a,
-    0x08b, 0x08c, 0x092, 0x096, 0x099, 0x09a, 0x0a6, 0x0a7, 0x0ad, 0x0b0,
-    0x0b5, 0x0b7, 0x0ba, 0x0be, 0x0c0, 0x0cb, 0x0d1, 0x0d5, 0x0d9, 0x0db,
-    0x0dd, 0x0e3, 0x0e4, 0x0e7, 0x0ee, 0x0f2, 0x0f3, 0x0f7, 0x0fb, 0x0fe,
-    0x100, 0x103, 0x105, 0x109, 0x10a, 0x10b, 0x10d, 0x111, 0x114, 0x116,
-    0x11b, 0x122, 0x124, 0x125, 0x126, 0x127, 0x128, 0x12b, 0x136, 0x137,
-    0x13b, 0x13d,
-};
-
 TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
   const std::map<uint32_t, std::string> registered = RegisteredSchemes();
   ASSERT_FALSE(registered.empty()) << "no scheme listing in the debug console";
@@ -107,12 +95,11 @@ TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
     const auto id = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
     EXPECT_TRUE(registered.count(id)) << "no scheme is registered under this ID";
     EXPECT_TRUE(covered.insert(id).second) << "a second example of the same ID";
-    EXPECT_FALSE(kExamplesPending.count(id)) << "has its example now: take it off kExamplesPending";
     EXPECT_NE(readme.find("schemes/" + name), std::string::npos) << "not listed in examples/README.md";
   }
   std::string missing;
   for (const auto& s : registered) {
-    if (covered.count(s.first) || kExamplesPending.count(s.first)) continue;
+    if (covered.count(s.first)) continue;
     char id[8];
     std::snprintf(id, sizeof id, "0x%03x", s.first);
     missing += std::string("\n  ") + id + " \"" + s.second + "\"";
@@ -159,13 +146,13 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
 
   const std::string expectPath = kSchemes + "/" + name.substr(0, name.size() - 5) + ".expect";
   if (FileExists(expectPath)) {
-    // Refused on this device: that error at Initialize, and nothing else.
+    // Refused on this device: that error in its step, and nothing else.
     const json expect = json::parse(FileRead(expectPath));
     EXPECT_FALSE(expect.value("why", "").empty()) << "the .expect file says why the device is ruled out";
     EXPECT_EQ(r.exitStatus, 1) << r.out;
     const json& errors = report["errors"];
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0]["during"], "Initialize");
+    EXPECT_EQ(errors[0]["during"], expect.value("during", "Initialize"));
     EXPECT_EQ(errors[0]["code"], expect["code"]);
     EXPECT_EQ(errors[0]["text"], expect["text"]);
     // After it only the core's refusal of an object it could not initialise.
