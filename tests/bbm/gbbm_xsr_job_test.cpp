@@ -145,4 +145,58 @@ TEST(GbbmXsrJob, XsrWithAdiSkipsTheBootAreaAndProgramsTheControlBlocks) {
   EXPECT_TRUE(job.Failures().empty());
 }
 
+TEST(GbbmXsrJob, Gbbm2UpcbLaysTheNamingPcbPagesOverTheImagePages) {
+  struct Want {
+    std::vector<uint32_t> bad;
+    uint32_t upcb1, upcb2, lpcb;
+    Pairs locked, unlocked;
+  };
+  const Want want[4] = {
+      {{3}, 4000, 4001, 4095, {{3, 94}}, {}},
+      {{4001}, 4000, 4002, 4095, {}, {}},
+      {{2500}, 4000, 4001, 4095, {}, {{2500, 2}}},
+      {{4095}, 4000, 4001, 4094, {}, {}},
+  };
+  // The image's logical blocks 4000-4002, whose page 0 the PCB pages lie over.
+  std::vector<uint8_t> part(3 * 64 * 2112, 0xFF);
+  for (uint32_t b = 0; b < 3; ++b)
+    for (uint32_t i = 0; i < 2112; ++i) part[b * 64 * 2112 + i] = static_cast<uint8_t>(i * 3 + b);
+  sim::SimWorldConfig cfg;
+  cfg.Param("Bad block handling type", 0x1C)
+      .Param("UBA area: Start block", 0)
+      .Param("Unlocked area: Start block", 2000)
+      .Param("RBA area: Start block", 4000)
+      .Param("RBA area: Number of blocks", 96)
+      .Param("OS: Start block", 0)
+      .Param("OS: Number of blocks", 2000)
+      .Param("LPCB location in image file", 0)
+      .Image(NumberedImage(8))
+      .ImagePart(4000, part);
+  for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, want[s].bad);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(job.Start()) << LastError(job.Host());
+  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    const Want& w = want[s];
+    const uint32_t blocks[3] = {w.upcb1, w.upcb2, w.lpcb}, named[3] = {w.upcb2, w.upcb1, w.lpcb};
+    for (uint32_t k = 0; k < 3; ++k) {
+      const Page p = job.Dev(s).PageGet(blocks[k], 0);
+      for (uint32_t sector = 0; sector < 2; ++sector) {
+        const gbbmread::Pcb pcb = gbbmread::PcbRead(p.data() + 512 * sector);
+        EXPECT_EQ(pcb.signature, k < 2 ? "ULOCKPCH" : "LOCKPCHD");
+        EXPECT_EQ(pcb.block, named[k]) << k;
+      }
+      const uint8_t* image = &part[k * 64 * 2112];
+      EXPECT_EQ(Page(p.begin() + 1024, p.begin() + 2048), Page(image + 1024, image + 2048)) << k;
+      EXPECT_EQ(Page(p.begin() + 2080, p.end()), Page(image + 2080, image + 2112)) << k;
+    }
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.upcb1, 1).data()).pairs, w.unlocked);
+    EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.lpcb, 1).data()).pairs, w.locked);
+    EXPECT_EQ(job.Dev(s).PageGet(w.upcb2, 1)[0], 0xFE) << "both unlocked PCB blocks carry the map";
+  }
+  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+  EXPECT_TRUE(job.Failures().empty());
+}
+
 }  // namespace

@@ -33,6 +33,6 @@ TEST_P(SchemeSuperBoost, TurnsTheStreamDownAndPasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SchemeSuperBoost, ::testing::Values("0x010-samsung-windows-ce.json"));
+INSTANTIATE_TEST_SUITE_P(Examples, SchemeSuperBoost, ::testing::Values("0x010-samsung-windows-ce.json", "0x01c-samsung-gbbm2-upcb.json"));
 
 }  // namespace
