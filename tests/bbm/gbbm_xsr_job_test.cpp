@@ -199,4 +199,65 @@ TEST(GbbmXsrJob, Gbbm2UpcbLaysTheNamingPcbPagesOverTheImagePages) {
   EXPECT_TRUE(job.Failures().empty());
 }
 
+TEST(GbbmXsrJob, ImageFormatsCarryTheInformationPageAndBothUnlockedPcbPages) {
+  const std::vector<Partition> parts = {{0x10, 1, 0, 2048}, {0x20, 2, 2048, 2038}};
+  const SocketWant want[4] = {
+      {{3}, {4086, 4087, 4088, 4089, 4095, 4094}, {{3, 4093 - 4086}}, {}},
+      {{4087}, {4086, 4088, 4089, 4090, 4095, 4094}, {}, {}},
+      {{2100, 4095}, {4086, 4087, 4088, 4089, 4094, 4093}, {}, {{2100, 4090 - 4086}}},
+      {{4086, 4094}, {4087, 4088, 4089, 4090, 4095, 4093}, {}, {}},
+  };
+  for (uint32_t id : {0x5Fu, 0x70u}) {
+    SCOPED_TRACE(id);
+    sim::SimWorldConfig cfg;
+    cfg.Param("Bad block handling type", id)
+        .Param("UBA area: Start block", 0)
+        .Param("Unlocked area: Start block", 2048)
+        .Param("RBA area: Start block", 4086)
+        .Param("RBA area: Number of blocks", 10)
+        .Param("NumOfPartEntry", 2)
+        .Param("EZUAID", 0x1234)
+        .Param("EZUASize", 65536)
+        .Text("EZUAInf1", "image 1.0")
+        .Image(NumberedImage(8));
+    PartitionsSet(cfg, parts);
+    for (int s = 0; s < 4; ++s) cfg.FactoryBad(s, want[s].bad);
+    StdNandJob job(cfg);
+    job.Host().WorkSpaceSet(28 * 2112);
+    ASSERT_TRUE(job.Start()) << LastError(job.Host());
+    ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0) << LastError(job.Host());
+    for (int s = 0; s < 4; ++s) {
+      SCOPED_TRACE(s);
+      const SocketWant& w = want[s];
+      const Page u1 = job.Dev(s).PageGet(w.ctrl[2], 0), u2 = job.Dev(s).PageGet(w.ctrl[3], 0);
+      EXPECT_EQ(gbbmread::PcbRead(u1.data()).block, w.ctrl[3]);
+      EXPECT_EQ(gbbmread::PcbRead(u2.data()).block, w.ctrl[2]);
+      for (const Page* u : {&u1, &u2}) {
+        EXPECT_EQ(gbbmread::Le32(u->data() + 1024), 0x1234u);
+        EXPECT_EQ(gbbmread::Le32(u->data() + 1028), 65536u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(u->data() + 1032)), "image 1.0");
+        EXPECT_EQ(Page(u->begin() + 1284, u->begin() + 1536), Page(252, 0xFF)) << "no second text";
+        for (int k = 0; k < 4; ++k) {
+          const auto code = Hamming512Reference(u->data() + 512 * k);
+          const Page slot = Slot(*u, k);
+          EXPECT_EQ(Page(slot.begin() + 8, slot.begin() + 11),
+                    (Page{static_cast<uint8_t>(~code[0]), static_cast<uint8_t>(~code[1]),
+                          static_cast<uint8_t>(~code[2])}))
+              << k;
+        }
+      }
+      const Page l = job.Dev(s).PageGet(w.ctrl[4], 0);
+      EXPECT_EQ(gbbmread::PcbRead(l.data()).block, w.ctrl[5]);
+      EXPECT_EQ(gbbmread::PartitionTableRead(l.data() + 1024).entries, parts);
+      for (uint32_t k : {2u, 3u})
+        EXPECT_EQ(gbbmread::MapRead(job.Dev(s).PageGet(w.ctrl[k], 1).data()).pairs, w.unlocked) << k;
+      const Page lm = job.Dev(s).PageGet(w.ctrl[4], 1);
+      EXPECT_EQ(gbbmread::MapRead(lm.data() + 512).pairs, w.locked);
+      EXPECT_TRUE(gbbmread::MapRead(lm.data() + 1024).pairs.empty()) << "map sector 1";
+    }
+    EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kVerify), 0) << LastError(job.Host());
+    EXPECT_TRUE(job.Failures().empty());
+  }
+}
+
 }  // namespace
