@@ -421,6 +421,19 @@ uint8_t* BBMgr_GbbmLine::PairCompose(int s, const uint8_t* x, const uint8_t* y) 
   return dst;
 }
 
+uint8_t* BBMgr_GbbmLine::SmallPage16Compose(int s, const uint8_t* src) {
+  uint8_t* dst = m_pComposePage[s];
+  std::memcpy(dst, src, m_dwPageBytes);
+  if (m_mainarea_sz_bytes >= 2 * SECTOR_BYTES) std::memcpy(dst + SECTOR_BYTES, src, SECTOR_BYTES);
+  return dst;
+}
+
+void BBMgr_GbbmLine::SmallSpare16Put(uint8_t* spare) {
+  std::memset(spare, 0xFF, m_spare_sz_bytes);
+  for (uint32_t at : {5u, 21u})
+    if (at < m_spare_sz_bytes) spare[at] = 0xFE;
+}
+
 // ---- Requests ----
 
 bool BBMgr_GbbmLine::ControlPageAsked(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],

@@ -130,6 +130,12 @@ class BBMgr_GbbmLine : public BadBlockMgr {
   uint8_t* PcbPageCompose(int s, const uint8_t* pcb, const uint8_t* image);
   uint8_t* MapPageCompose(int s, const uint8_t* map);
   uint8_t* PairCompose(int s, const uint8_t* x, const uint8_t* y);
+  // The page image of 512 main words on a 16-bit bus: the buffer with main
+  // bytes 512..1023 replaced by 0..511, in the socket's composition buffer.
+  uint8_t* SmallPage16Compose(int s, const uint8_t* src);
+  // The spare area of such pages in the v2.2 and XSR schemes: 0xFF with FE
+  // in bytes 5 and 21.
+  void SmallSpare16Put(uint8_t* spare);
   // Raises 552 when the page cannot hold the composed layout.
   void ComposedLayoutCheck();
 

@@ -117,10 +117,7 @@ void BBMgr_GbbmV22Line::PageBuild(int s, uint8_t kind, uint8_t* page) {
 
 void BBMgr_GbbmV22Line::SpareAreaFill(uint8_t* page, uint8_t kind) {
   if (m_page_size == 512 && m_ucDevWordBits == 16) {
-    uint8_t* spare = page + m_mainarea_sz_bytes;
-    std::memset(spare, 0xFF, m_spare_sz_bytes);
-    for (uint32_t at : {5u, 21u})
-      if (at < m_spare_sz_bytes) spare[at] = 0xFE;
+    SmallSpare16Put(page + m_mainarea_sz_bytes);
     return;
   }
   BBMgr_GbbmLine::SpareAreaFill(page, kind);
@@ -156,13 +153,6 @@ void BBMgr_GbbmV22Line::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& 
     default:
       return;
   }
-}
-
-uint8_t* BBMgr_GbbmV22Line::SmallComposeGet(int s, const uint8_t* src) {
-  uint8_t* dst = m_pComposePage[s];
-  std::memcpy(dst, src, m_dwPageBytes);
-  std::memcpy(dst + SECTOR_BYTES, src, SECTOR_BYTES);
-  return dst;
 }
 
 void BBMgr_GbbmV22Line::SmallControlPageGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4]) {
@@ -201,7 +191,7 @@ void BBMgr_GbbmV22Line::SmallControlPageGet(uint32_t k, uint32_t page, DATA_MODE
     if (kind < 0)
       data[s] = m_pBlankPage;
     else if (m_ucDevWordBits == 16)
-      data[s] = SmallComposeGet(s, PageBufferGet(s, static_cast<uint8_t>(kind)));
+      data[s] = SmallPage16Compose(s, PageBufferGet(s, static_cast<uint8_t>(kind)));
     else
       data[s] = PageBufferGet(s, static_cast<uint8_t>(kind));
   }

@@ -91,7 +91,4 @@ class BBMgr_GbbmV22Line : public BBMgr_GbbmLine {
 
  private:
   void SmallControlPageGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4]);
-  // The 16-bit small-page image: the kind's buffer with main bytes
-  // 512..1023 replaced by 0..511, in the socket's composition buffer.
-  uint8_t* SmallComposeGet(int s, const uint8_t* src);
 };

@@ -88,4 +88,15 @@ inline PartitionTable PartitionTableRead(const uint8_t* page, uint32_t end = 512
   return t;
 }
 
+// The four job parameters of partition n (1-based) through `set` (a
+// host's or a world configuration's ParamSet).
+template <class Setter>
+void PartitionParamsSet(Setter set, uint32_t n, const Partition& p) {
+  const std::string k = "Partition " + std::to_string(n) + " ";
+  set(k + "ID", p.id);
+  set(k + "Attribute", p.attribute);
+  set(k + "Start", p.first);
+  set(k + "Length", p.blocks);
+}
+
 }  // namespace gbbmread

@@ -32,11 +32,7 @@ class AdiXsrTest : public SchemeJob {
     Host().ParamSet("Partition Table Format start size", 0);
   }
   void PartitionSet(uint32_t n, const Partition& p) {
-    const std::string k = "Partition " + std::to_string(n) + " ";
-    Host().ParamSet(k + "ID", p.id);
-    Host().ParamSet(k + "Attribute", p.attribute);
-    Host().ParamSet(k + "Start", p.first);
-    Host().ParamSet(k + "Length", p.blocks);
+    gbbmread::PartitionParamsSet([&](const std::string& k, uint32_t v) { Host().ParamSet(k, v); }, n, p);
   }
   BBMgr_ADI_XSR* Make() { return static_cast<BBMgr_ADI_XSR*>(Build(kAdiXsr)); }
   Page Get(BadBlockMgr& s, uint32_t block, uint32_t page, int socket, BadBlockMgr::DATA_MODE_E* mode = nullptr) {

@@ -38,13 +38,8 @@ class GbbmImageTest : public SchemeEach {
     Host().ParamSet("UBA area: Start block", 0);
     Host().ParamSet("NumOfPartEntry", 2);
     const Partition parts[2] = {{0x10, 1, 0x40000, 2000}, {0x20, 2, 2000, 2086}};
-    for (uint32_t n = 1; n <= 2; ++n) {
-      const std::string p = "Partition " + std::to_string(n) + " ";
-      Host().ParamSet(p + "ID", parts[n - 1].id);
-      Host().ParamSet(p + "Attribute", parts[n - 1].attribute);
-      Host().ParamSet(p + "Start", parts[n - 1].first);
-      Host().ParamSet(p + "Length", parts[n - 1].blocks);
-    }
+    for (uint32_t n = 1; n <= 2; ++n)
+      gbbmread::PartitionParamsSet([&](const std::string& k, uint32_t v) { Host().ParamSet(k, v); }, n, parts[n - 1]);
     // Not read by these schemes: the table takes the values as they are.
     Host().ParamSet("Partition Table Format start size", 1);
     Host().ParamSet("EZUAID", 1);

@@ -34,11 +34,8 @@ class GbbmZuaTest : public SchemeJob {
     Host().ParamSet("UBA area: Start block", a.uba);
   }
   void PartitionSet(uint32_t n, uint32_t id, uint32_t attr, uint32_t start, uint32_t length) {
-    const std::string p = "Partition " + std::to_string(n) + " ";
-    Host().ParamSet(p + "ID", id);
-    Host().ParamSet(p + "Attribute", attr);
-    Host().ParamSet(p + "Start", start);
-    Host().ParamSet(p + "Length", length);
+    gbbmread::PartitionParamsSet([&](const std::string& k, uint32_t v) { Host().ParamSet(k, v); }, n,
+                                 {id, attr, start, length});
   }
   BBMgr_GBBM2_ZUA_RFS121* Make(const Areas& a) {
     AreasSet(a);

@@ -29,11 +29,9 @@ std::string LastError(sim::SimHost& host) { return host.LastError() ? host.LastE
 Page Slot(const Page& p, int k) { return Page(p.begin() + 2048 + 16 * k, p.begin() + 2048 + 16 * k + 16); }
 
 void PartitionsSet(sim::SimWorldConfig& c, const std::vector<Partition>& parts) {
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string p = "Partition " + std::to_string(i + 1) + " ";
-    c.Param(p + "ID", parts[i].id).Param(p + "Attribute", parts[i].attribute);
-    c.Param(p + "Start", parts[i].first).Param(p + "Length", parts[i].blocks);
-  }
+  for (size_t i = 0; i < parts.size(); ++i)
+    gbbmread::PartitionParamsSet([&](const std::string& k, uint32_t v) { c.Param(k, v); },
+                                 static_cast<uint32_t>(i + 1), parts[i]);
 }
 
 // One socket's expectations.
