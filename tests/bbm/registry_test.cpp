@@ -200,6 +200,10 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (const Registered& r : got) ids.push_back(r.id);
   for (uint32_t id : {0x1u, 0xB5u, 0xC0u, 0xD1u, 0xFBu, 0x116u, 0x12Bu, 0x13Bu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the GBBM, XSR and reserved-area remapping schemes of the Samsung
+  // and file-system styles.
+  for (uint32_t id : {0xBu, 0x10u, 0x1Cu, 0x21u, 0x4Du, 0x5Fu, 0x70u, 0x94u, 0xA3u, 0xACu, 0xD6u, 0x106u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So is the reserved-block-area family.
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
