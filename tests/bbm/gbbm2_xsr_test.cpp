@@ -68,7 +68,7 @@ TEST_F(Gbbm2XsrTest, TheDocumentedCompositePages) {
   EXPECT_EQ(s->PartitionNumGet(), 2u);
   EXPECT_EQ(s->NumBlocksProgGet(), 3969u);
   EXPECT_EQ(s->NumBlocksReadGet(), 3966u);
-  ASSERT_EQ(PowerUp(*s, {{3, 50, 200}, {}, {}, {}}), 0) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{3, 50, 200}, {50, 3968, 4093, 4095}, {}, {}}), 0) << LastText();
   const uint32_t L = 3966;
   // The locked PCB block's page 0: the partition table in sectors 2 and 3.
   const Page l = Get(*s, L + 2, 0, 0);
@@ -113,6 +113,31 @@ TEST_F(Gbbm2XsrTest, TheDocumentedCompositePages) {
   // The second unlocked PCB block and the pages after page 1 are blank.
   EXPECT_EQ(Get(*s, L + 1, 0, 0), Page(kLarge16.PageBytes(), 0xFF));
   EXPECT_EQ(Get(*s, L + 2, 2, 0), Page(kLarge16.PageBytes(), 0xFF));
+
+  // Socket 1's bad blocks at both ends of the RBA move its PCB blocks up
+  // and down; the replacement from the top passes over 4093; the RBA's bad
+  // blocks are in neither map.
+  EXPECT_EQ(Translate(*s, L)[1], 3969u);
+  EXPECT_EQ(Translate(*s, L + 1)[1], 3970u);
+  EXPECT_EQ(Translate(*s, L + 2)[1], 4094u);
+  EXPECT_EQ(Translate(*s, 48), (std::vector<uint32_t>{4093, 4092, 50, 50}));
+  const Page u1 = Get(*s, L, 0, 1), l1 = Get(*s, L + 2, 0, 1);
+  EXPECT_EQ(gbbmread::PcbRead(u1.data()).signature, "ULOCKPCH");
+  EXPECT_EQ(gbbmread::PcbRead(u1.data()).block, 3970u);
+  EXPECT_EQ(gbbmread::PcbRead(l1.data()).signature, "LOCKPCHD");
+  EXPECT_EQ(gbbmread::PcbRead(l1.data()).block, 4094u);
+  const gbbmread::Map lm1 = gbbmread::MapRead(Get(*s, L + 2, 1, 1).data());
+  EXPECT_EQ(lm1.header, 0x0000FCFEu);
+  EXPECT_EQ(lm1.pairs, (Pairs{{50, 4092 - 3968}}));
+  EXPECT_TRUE(lm1.erasedAfter);
+  const gbbmread::Map um1 = gbbmread::MapRead(Get(*s, L, 1, 1).data());
+  EXPECT_EQ(um1.header, 0x0001FCFEu);
+  EXPECT_TRUE(um1.pairs.empty() && um1.erasedAfter);
+  for (const Page& p : {u1, l1})
+    for (int k = 0; k < 4; ++k) {
+      const Page slot = Slot(p, k);
+      EXPECT_EQ(Page(slot.begin() + 8, slot.begin() + 12), SlotCode(p.data() + 512 * k)) << k;
+    }
 }
 
 TEST_F(Gbbm2XsrTest, SmallPageLayouts) {
