@@ -225,7 +225,8 @@ std::vector<Case> RsCases() {
       std::memset(o, 0, 10);
       for (uint32_t i = 0; i < 8; ++i) {
         const uint32_t s = r[lowFirst ? 7 - i : i];
-        for (uint32_t b = 0; b < 10; ++b) o[(10 * i + b) / 8] |= static_cast<uint8_t>((s >> b & 1) << ((10 * i + b) % 8));
+        for (uint32_t b = 0; b < 10; ++b)
+          o[(10 * i + b) / 8] |= static_cast<uint8_t>((s >> b & 1) << ((10 * i + b) % 8));
       }
       for (uint32_t k = 0; k < 10; ++k) o[k] ^= flip;
     };

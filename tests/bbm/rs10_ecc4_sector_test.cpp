@@ -41,9 +41,7 @@ Ecc Packed(const std::array<uint32_t, 8>& first_to_last) {
   return e;
 }
 
-Ecc Plain(const Bytes& d) {
-  return Packed(Remainder(std::vector<uint32_t>(d.begin(), d.end())));
-}
+Ecc Plain(const Bytes& d) { return Packed(Remainder(std::vector<uint32_t>(d.begin(), d.end()))); }
 
 Ecc Complemented(const Bytes& d) {
   std::vector<uint32_t> m;
@@ -134,7 +132,8 @@ TEST(Rs10Ecc4Sector, ComplementedReversedLayoutCheckValues) {
 }
 
 TEST(Rs10Ecc4Sector, BothLayoutsMatchTheLongDivision) {
-  std::vector<Bytes> data = {Counting(), Sector(0x5A), Random(1), Random(2), Random(3, 8), Random(4, 37), Bytes(1, 0x80)};
+  std::vector<Bytes> data = {Counting(),   Sector(0x5A),  Random(1),     Random(2),
+                             Random(3, 8), Random(4, 37), Bytes(1, 0x80)};
   for (size_t k = 0; k < data.size(); ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(PlainOf(data[k]), Plain(data[k]));
