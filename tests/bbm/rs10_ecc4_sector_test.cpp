@@ -10,49 +10,17 @@
 
 #include "bbm/ecc/Rs10Ecc4Sector.h"
 #include "tests/bbm/EccTestData.h"
+#include "tests/bbm/RsReference.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Ecc = std::array<uint8_t, 10>;
 
-constexpr ecctest::Field kField{10, 0x409};
+constexpr ecctest::Field kField = rsref::kGf10;
 
-// The message times x^8 modulo g(x) by schoolbook long division over the
-// shift-and-add product; r[i] = the coefficient of x^i.
-std::array<uint32_t, 8> Remainder(const std::vector<uint32_t>& m) {
-  const std::vector<uint32_t> g = kField.RootProduct(1, 8);  // index = degree
-  std::vector<uint32_t> p(m);
-  p.resize(m.size() + 8, 0);  // p[0] the highest degree
-  for (size_t i = 0; i < m.size(); ++i) {
-    const uint32_t q = p[i];
-    for (int d = 8; d >= 0 && q; --d) p[i + 8 - d] ^= kField.Mul(q, g[d]);
-  }
-  std::array<uint32_t, 8> r{};
-  for (int i = 0; i < 8; ++i) r[i] = p[m.size() + 7 - i];
-  return r;
-}
-
-// Symbols into the 80-bit little-endian stream, first symbol at bit 0.
-Ecc Packed(const std::array<uint32_t, 8>& first_to_last) {
-  Ecc e{};
-  for (int i = 0; i < 80; ++i)
-    if (first_to_last[i / 10] >> (i % 10) & 1) e[i / 8] = static_cast<uint8_t>(e[i / 8] | 1u << (i % 8));
-  return e;
-}
-
-Ecc Plain(const Bytes& d) { return Packed(Remainder(std::vector<uint32_t>(d.begin(), d.end()))); }
-
-Ecc Complemented(const Bytes& d) {
-  std::vector<uint32_t> m;
-  for (uint8_t b : d) m.push_back(static_cast<uint8_t>(~b));
-  const std::array<uint32_t, 8> r = Remainder(m);
-  std::array<uint32_t, 8> high_first{};
-  for (int i = 0; i < 8; ++i) high_first[i] = r[7 - i];
-  Ecc e = Packed(high_first);
-  for (uint8_t& b : e) b = static_cast<uint8_t>(~b);
-  return e;
-}
+Ecc Plain(const Bytes& d) { return rsref::Rs10Plain(d.data(), d.size()); }
+Ecc Complemented(const Bytes& d) { return rsref::Rs10Complemented(d.data(), d.size()); }
 
 Ecc PlainOf(const Bytes& d) {
   Ecc e;
