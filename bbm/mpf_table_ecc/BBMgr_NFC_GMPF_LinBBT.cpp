@@ -63,13 +63,6 @@ void BBMgr_NFC_GMPF_LinBBT::Initialize() {
       return;
     }
   }
-  // Partitions that end before they start, cannot hold their Length, or
-  // overlap or follow an unused one would leave blocks of the program range
-  // without a place.
-  PartitionSpansCheck();
-  PartitionOrderCheck();
-  for (uint32_t b = 0; b < m_dev_blocks; ++b) api.RangeUnitSelect(RANGE_PROGRAM, b, 0);
-  m_bbt_block = m_dev_blocks;
   for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
     if (!IsPartitionUsed(i)) continue;
     const int64_t start = static_cast<int32_t>(m_part_start[i]);
@@ -82,7 +75,18 @@ void BBMgr_NFC_GMPF_LinBBT::Initialize() {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Length is invalid value.");
       return;
     }
-    for (int64_t b = start; b < end; ++b) api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b), 1);
+  }
+  // Partitions that end before they start, cannot hold their Length, or
+  // overlap or follow an unused one would leave blocks of the program range
+  // without a place.
+  PartitionSpansCheck();
+  PartitionOrderCheck();
+  for (uint32_t b = 0; b < m_dev_blocks; ++b) api.RangeUnitSelect(RANGE_PROGRAM, b, 0);
+  m_bbt_block = m_dev_blocks;
+  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
+    if (!IsPartitionUsed(i)) continue;
+    for (uint64_t b = m_part_start[i]; b < uint64_t{m_part_start[i]} + m_part_length[i]; ++b)
+      api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b), 1);
     m_bbt_block = m_part_start[i];
   }
   if (IsPartitionUsed(0) && m_bbt_block == m_part_start[0]) m_bbt_block = m_dev_blocks;
