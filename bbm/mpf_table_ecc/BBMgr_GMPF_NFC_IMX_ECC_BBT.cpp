@@ -133,13 +133,14 @@ uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::PreProgBlockAnnounce(uint32_t block, uint32
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::BadSocketsLeaveOut(uint32_t block, uint32_t page, DATA_MODE_E& mode,
-                                                    uint8_t* data[4], const char* line) {
+                                                    uint8_t* data[4], const char* line, bool mapped) {
   char text[kTextMax];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     const BadBlkTable* list = m_bad_blk_tbl[s];
     const uint32_t n = list ? ListedCountGet(s) : 0;
+    const uint32_t phys = mapped && m_dwBlockMap[s] && block < m_dev_blocks ? m_dwBlockMap[s][block] : block;
     for (uint32_t k = 0; k < n; ++k) {
-      if (list[k].bad_blk != block) continue;
+      if (list[k].bad_blk != phys) continue;
       mode = DATA_MODE_SCHEME;
       data[s] = nullptr;
       if (m_alg_debug && page == 0) {

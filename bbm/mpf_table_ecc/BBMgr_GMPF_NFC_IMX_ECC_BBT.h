@@ -150,10 +150,11 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   // PreProgram (BB-table) Block # <block> " in the event log, or with a line
   // end on the debug console. The block.
   uint32_t PreProgBlockAnnounce(uint32_t block, uint32_t phys[4], const char* head, bool console);
-  // Every socket on which `block` is listed bad gets no data (mode 1, its
-  // pointer NULL); at page 0 with a debug level, `line` with the socket
-  // number and the block.
-  void BadSocketsLeaveOut(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], const char* line);
+  // Every socket on which `block` is listed bad (with `mapped`, the block its
+  // map gives) gets no data (mode 1, its pointer NULL); at page 0 with a
+  // debug level, `line` with the socket number and the block.
+  void BadSocketsLeaveOut(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], const char* line,
+                          bool mapped = false);
   // One read table page of the layout of this class (record at
   // m_table_record) from every active socket: the page is taken when
   // accept(s, buf) says so, its map merged into the information, and the

@@ -113,5 +113,7 @@ void BBMgr_MPF_DaVinci::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& 
   const uint32_t* op = m_flashapi_p->CurrentOperationGet();
   const bool imagePass = op && (op[0] == HOST_OP_PROGRAM || op[0] == HOST_OP_VERIFY || op[0] == HOST_OP_VERIFY_READ);
   if (block == SIGNATURE_BLOCK && page == 0 && imagePass && data[0] && !SignatureCheck(data[0])) return;
-  BadSocketsLeaveOut(block, page, mode, data, "Device bad block igored DUT %x block#: %x");
+  // The socket's own block for it: a skip-mapped partition below the kernel
+  // block has moved its blocks past the bad ones.
+  BadSocketsLeaveOut(block, page, mode, data, "Device bad block igored DUT %x block#: %x", true);
 }

@@ -9,7 +9,8 @@
 // Page 0 of block 1 of the image must carry the boot-loader magic word
 // (bytes 1..3 = ED AC A1). It is checked on the image's page when the page
 // is programmed or verified, not on the scratch page the blank check asks
-// with.
+// with. A socket is left out where the block its map gives is bad, so that
+// a skip-mapped partition below "Kernel Block #" keeps all its data.
 #pragma once
 
 #include <cstdint>
