@@ -92,6 +92,11 @@ void BBMgr_Pemdar_MPF_BBT2::MakeSpare(uint8_t* page) {
 }
 
 bool BBMgr_Pemdar_MPF_BBT2::PartitionsCheck() {
+  for (uint32_t j = 0; j < QMP_PARTITIONS; ++j)
+    if (m_part_end[j] >= m_dev_blocks && m_part_end[j] != QMP_UNUSED) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition End Address exceeds device size.");
+      return false;
+    }
   // The range step walks the partitions as a gap-free ascending run from
   // partition 1, and the last one's data must leave the table blocks alone.
   if (!IsPartitionUsed(0)) {
