@@ -165,11 +165,7 @@ TEST_F(DavinciBbt, CompletesTheImagesTablePagesPerSocket) {
 }
 
 TEST_F(DavinciBbt, CodesTheSwappedPageOnASixteenBitBus) {
-  BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
-  p.dev_word_bits = 16;
-  p.page_size = 1024;
-  p.spare_sz = 32;
-  BadBlockMgr* s = Build(kId, p);
+  BadBlockMgr* s = Build(kId, SixteenBitParams(&Host()));
   ASSERT_NE(s, nullptr) << LastText();
   ASSERT_EQ(PowerUp(*s, {{9}, {}, {}, {}}), 0) << LastText();
   Bytes page = Tables(*s, kTop, Template())[0];

@@ -137,30 +137,14 @@ TEST_F(Imx27, ReadsTablesBackUntilEverySocketHasOne) {
   const Bytes none(kPageBytes, 0xFF);
   std::vector<int> answers;
   std::vector<uint8_t> info;
-  bool filled = false;
-  // Index 0 and 1 carry a mirror only (taken), 2 a main copy, 3 a main copy
-  // after a mirror (the mirror is taken, the later main copy too).
+  // Index 0 and 1 carry mirrors (taken where no table was found) and main
+  // copies; later pages are not read once every socket has a table.
   const std::vector<std::vector<Bytes>> pages = {
       {Table({3}, "1tbB"), none, Table({20}, "Bbt0"), none},
       {none, Table({7}, "1tbB"), none, Table({30}, "1tbB")},
       {Table({4}, "1tbB"), none, none, Table({31}, "Bbt0")},
       {none, none, none, none}};
-  ASSERT_TRUE(Host().Run([&] {
-    s->BB_InitialHandleBBMark();
-    for (int i = 0; i < 4; ++i) {
-      std::vector<uint16_t> words[4];
-      uint16_t* ptr[4];
-      for (int k = 0; k < 4; ++k) {
-        words[k].assign(pages[i][k].begin(), pages[i][k].end());
-        ptr[k] = words[k].data();
-      }
-      const int r = s->BB_TableAnalyzeResult(i, ptr);
-      answers.push_back(r);
-      if (!r) break;
-    }
-    info.assign(kDevBlocks, 0);
-    filled = s->BB_GetBadBlockInfo(info.data());
-  })) << LastText();
+  const bool filled = TableDetect(*s, pages, &info, &answers);
   EXPECT_TRUE(filled);
   // Every socket had a table after index 1: the read-back ends there.
   EXPECT_EQ(answers, (std::vector<int>{1, 0}));

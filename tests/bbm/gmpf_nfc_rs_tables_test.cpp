@@ -103,13 +103,7 @@ class NfcTables : public SchemeJob, public testing::WithParamInterface<Nfc> {
     qmptest::PartitionsSet(Host(), {{0, 99, 90}, {100, 3999, 3000}, {4088, kTop, 4}});
   }
   BadBlockMgr* Make(uint8_t bits = 8) {
-    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
-    if (bits == 16) {
-      p.dev_word_bits = 16;
-      p.page_size = 1024;
-      p.spare_sz = 32;
-    }
-    return Build(GetParam().e.id, p);
+    return Build(GetParam().e.id, bits == 16 ? SixteenBitParams(&Host()) : SchemeParams(&Host()));
   }
   bool IsFc() const { return GetParam().e.id == 0xFC; }
   // The four sockets' page 0 of a table block.
@@ -121,29 +115,6 @@ class NfcTables : public SchemeJob, public testing::WithParamInterface<Nfc> {
     std::vector<Bytes> out;
     for (int k = 0; k < 4; ++k) out.push_back(a.data[k] ? Bytes(a.data[k], a.data[k] + kPageBytes) : Bytes());
     return out;
-  }
-  // Detection over the four top blocks: pages[i][s] empty = erased page.
-  bool Detect(BadBlockMgr& s, const std::vector<std::vector<Bytes>>& pages, std::vector<uint8_t>* info,
-              std::vector<int>* answers = nullptr) {
-    bool filled = false;
-    EXPECT_TRUE(Host().Run([&] {
-      s.BB_InitialHandleBBMark();
-      for (int i = 0; i < 4; ++i) {
-        std::vector<uint16_t> words[4];
-        uint16_t* ptr[4];
-        for (int k = 0; k < 4; ++k) {
-          const Bytes& b = pages[i][k];
-          words[k].assign(kPageBytes, 0xFF);
-          for (size_t n = 0; n < b.size(); ++n) words[k][n] = b[n];
-          ptr[k] = words[k].data();
-        }
-        const int r = s.BB_TableAnalyzeResult(i, ptr);
-        if (answers) answers->push_back(r);
-      }
-      info->assign(kDevBlocks, 0);
-      filled = s.BB_GetBadBlockInfo(info->data());
-    })) << LastText();
-    return filled;
   }
 };
 
@@ -183,9 +154,7 @@ TEST_P(NfcTables, ChecksPartitionsWhoseEndIsGiven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     qmptest::PartitionsSet(Host(), c.parts);
-    EXPECT_EQ(Make(), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
+    RefusalExpect([&] { return Make(); }, 553, c.text);
   }
 }
 
@@ -374,7 +343,7 @@ TEST_P(NfcTables, MergesTheMainTablesFoundOnTheDevices) {
   // Socket index 0: two tables merged, blocks at and above 2048; 1: only a
   // mirror (no table); 2: a table; 3: nothing.
   std::vector<uint8_t> info;
-  ASSERT_TRUE(Detect(*s,
+  ASSERT_TRUE(TableDetect(*s,
                      {{TablePageMade({5, 2048}), TablePageMade({7}, "1tbB"), none, none},
                       {none, none, TablePageMade({2500}), none},
                       {TablePageMade({kTop - 2, 4000}), none, none, none},
@@ -396,7 +365,7 @@ TEST_P(NfcTables, MergesTheMainTablesFoundOnTheDevices) {
   EXPECT_EQ(f[0].dwAddress, 0x4242u);
   EXPECT_EQ(f[1].ucMask, 0x8);
   // Fresh devices: the factory marks are used.
-  EXPECT_FALSE(Detect(*s, std::vector<std::vector<Bytes>>(4, std::vector<Bytes>(4)), &info));
+  EXPECT_FALSE(TableDetect(*s, std::vector<std::vector<Bytes>>(4, std::vector<Bytes>(4)), &info));
 }
 
 TEST_P(NfcTables, ATableMarkingItsOwnBlockChangesTheRangesByScheme) {
@@ -419,7 +388,7 @@ TEST_P(NfcTables, ATableMarkingItsOwnBlockChangesTheRangesByScheme) {
     Host().RecordsClear();
     const Bytes none;
     std::vector<uint8_t> info;
-    ASSERT_TRUE(Detect(*s, {{none, none, none, none}, {none, none, none, none},
+    ASSERT_TRUE(TableDetect(*s, {{none, none, none, none}, {none, none, none, none},
                             {TablePageMade({kTop - 1, 9}), none, none, none}, {none, none, none, none}},
                        &info));
     EXPECT_EQ(info[kTop - 1], 0) << "its own block is not merged";

@@ -141,11 +141,7 @@ TEST_F(Mixed, RefusesPartitionsTheLookupCannotServe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Set(c.parts);
-    EXPECT_EQ(Build(kId), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
-    for (BadBlockMgr* b : m_built) b->DeleteObj();
-    m_built.clear();
+    RefusalExpect([&] { return Build(kId); }, 553, c.text);
   }
 }
 

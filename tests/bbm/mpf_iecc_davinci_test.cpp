@@ -93,11 +93,7 @@ TEST_F(Iecc, RefusesPartitionsLongerThanTheirBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     qmptest::PartitionsSet(Host(), c.parts);
-    EXPECT_EQ(Build(kIecc), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
-    for (BadBlockMgr* b : m_built) b->DeleteObj();
-    m_built.clear();
+    RefusalExpect([&] { return Build(kIecc); }, 553, c.text);
   }
 }
 

@@ -61,13 +61,7 @@ class LinBbt : public SchemeJob {
     qmptest::PartitionsSet(Host(), {{0, 9, 8}, {10, 19, 4}});
   }
   BadBlockMgr* Make(uint32_t blocks = kDevBlocks, uint8_t bits = 8) {
-    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host(), blocks);
-    if (bits == 16) {
-      p.dev_word_bits = 16;
-      p.page_size = 1024;
-      p.spare_sz = 32;
-    }
-    return Build(kId, p);
+    return Build(kId, bits == 16 ? SixteenBitParams(&Host(), blocks) : SchemeParams(&Host(), blocks));
   }
   std::vector<Bytes> Pages(BadBlockMgr& s, uint32_t block, uint32_t page = 0) {
     ImageWindow w(block, 1, 0x3C);
@@ -123,11 +117,7 @@ TEST_F(LinBbt, RefusesPartitionsItCannotPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     qmptest::PartitionsSet(Host(), c.parts);
-    EXPECT_EQ(Make(), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
-    for (BadBlockMgr* b : m_built) b->DeleteObj();
-    m_built.clear();
+    RefusalExpect([&] { return Make(); }, 553, c.text);
   }
   // Start + Length reaching the device's end exactly is accepted.
   qmptest::PartitionsSet(Host(), {{4000, 4095, 96}});

@@ -106,11 +106,7 @@ TEST_F(Pemdar, RefusesPartitionsTheRangeStepCannotWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     qmptest::PartitionsSet(Host(), c.parts);
-    EXPECT_EQ(Build(kId), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
-    for (BadBlockMgr* b : m_built) b->DeleteObj();
-    m_built.clear();
+    RefusalExpect([&] { return Build(kId); }, 553, c.text);
   }
 }
 
@@ -162,11 +158,7 @@ TEST_F(Pemdar, BuildsBothTablePagesInChunks) {
 }
 
 TEST_F(Pemdar, SwapsBothPagesAfterTheirCodesOnASixteenBitBus) {
-  BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
-  p.dev_word_bits = 16;
-  p.page_size = 1024;
-  p.spare_sz = 32;
-  BadBlockMgr* s = Build(kId, p);
+  BadBlockMgr* s = Build(kId, SixteenBitParams(&Host()));
   ASSERT_NE(s, nullptr) << LastText();
   ASSERT_EQ(PowerUp(*s, {{9, 3000}, {}, {}, {}}), 0) << LastText();
   Bytes page = Tables(*s, kTop)[0];
