@@ -431,8 +431,15 @@ uint16_t StdNand::SpecialBBmarkCompare(const uint16_t* table) {
       if (m_flashapi_p->SocketStateGet(static_cast<uint16_t>(BadBlockMgr::SocketNumChange(s + 1))) == 1)
         hostActive = static_cast<uint16_t>(hostActive | (1u << s));
   }
+  // One spare word per code: a table longer than the spare area ends with
+  // it, as at its end code, and never reads past the page end.
+  uint32_t wordsLeft = m_SpareWords;
+  auto readRaw = [&] {
+    --wordsLeft;
+    return static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
+  };
   auto readWord = [&] {
-    const uint16_t v = *m_nand_api_p->m_gang_port_p;
+    const uint16_t v = readRaw();
     return inverted ? static_cast<uint16_t>(~v & 0xF) : v;
   };
   auto finish = [&](uint16_t result) {
@@ -443,10 +450,11 @@ uint16_t StdNand::SpecialBBmarkCompare(const uint16_t* table) {
 
   const uint16_t* p = table;
   while (!SpecialBBMarkIsCompare(*p)) {
-    if (*p == BBMK_END) return finish(0);
-    (void)static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
+    if (*p == BBMK_END || wordsLeft == 0) return finish(0);
+    (void)readRaw();
     ++p;
   }
+  if (wordsLeft == 0) return finish(0);
   *m_gang_cmp_mask_p = SpecialBBMarkCompareMask(*p);
   uint16_t result = readWord();
   uint16_t used = *p;
@@ -457,13 +465,13 @@ uint16_t StdNand::SpecialBBmarkCompare(const uint16_t* table) {
       return 0;
     }
     const uint16_t code = *++p;
-    if (code == BBMK_END) return finish(result);
+    if (code == BBMK_END || wordsLeft == 0) return finish(result);
     if (SpecialBBMarkIsCompare(code)) {
       *m_gang_cmp_mask_p = SpecialBBMarkCompareMask(code);
       const uint16_t v = readWord();
       result = SpecialBBMarkIsAnd(code) ? static_cast<uint16_t>(result & v) : static_cast<uint16_t>(result | v);
     } else {
-      (void)static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
+      (void)readRaw();
     }
     if (inverted) result &= hostActive;
     used = code;

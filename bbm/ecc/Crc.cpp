@@ -79,3 +79,8 @@ uint16_t CalcCRC(const uint8_t* data, uint32_t length) {
   const uint32_t crc = Crc16Qrvn().Update(0x4F4E, data, length);
   return static_cast<uint16_t>((crc & 0xFF) << 8 | crc >> 8);
 }
+
+uint16_t Crc16Mcrf4xx(const uint8_t* data, uint32_t length) {
+  static const Crc crc(16, 0x8408, true);
+  return static_cast<uint16_t>(crc.Update(0xFFFF, data, length));
+}

@@ -53,3 +53,8 @@ uint32_t Crc32Reflected84088000Byte(uint32_t crc, uint8_t byte);
 // two bytes exchanged: stored high byte first, the CRC lies low byte first.
 // The block-0 table CRC of "Skip MPF QRVN".
 uint16_t CalcCRC(const uint8_t* data, uint32_t length);
+
+// CRC-16/MCRF4XX: polynomial 0x1021 processed least significant bit first
+// (0x8408 reflected), initial value 0xFFFF, no final XOR ("123456789" gives
+// 0x6F91). The sector-slot CRC of "Dunvaris RBA style".
+uint16_t Crc16Mcrf4xx(const uint8_t* data, uint32_t length);

@@ -46,3 +46,11 @@ void SmartMediaEcc21Le32(const uint8_t* data, uint8_t* e1, uint8_t* e2, uint8_t*
   if (h.total) h.odd_index_xor ^= 3;
   CodeOf(h, e1, e2, e3);
 }
+
+void ECC_Monahans_2_3BByte(const uint8_t* sector, uint8_t* e) {
+  uint8_t half[256];
+  for (uint32_t h = 0; h < 2; ++h) {
+    for (uint32_t i = 0; i < 256; ++i) half[i] = sector[256 * h + (i ^ 1u)];
+    SmartMediaEcc21(half, e + 3 * h, e + 3 * h + 1, e + 3 * h + 2);
+  }
+}

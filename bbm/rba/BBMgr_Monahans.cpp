@@ -14,7 +14,6 @@ const char _BBFileName[] = "..\\BBMgr_Monahans.cpp";
 const uint32_t _BBUniqueID = 0x6C;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Monahans::Construct;
 
-const char kSfReserved[] = "MON: Number of Reserved blocks";
 const char kSfForceFill[] = "MON: Force filling FF to reserved bad block tables";
 const char kSfReserveEnd[] = "MON: Next Block of Reserved Area";
 const char kSfSpareArea[] = "Spare area";
@@ -34,13 +33,14 @@ bool BBMgr_Monahans::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
 
 BadBlockMgr* BBMgr_Monahans::Construct(BB_SCHEME_PARAMS* p) { return BBSchemeBuild<BBMgr_Monahans>(p); }
 
-BBMgr_Monahans::BBMgr_Monahans(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
-                               uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p,
-                               uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
-                               uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
-                               uint32_t bb_mark_offset)
+BBMgr_Monahans::BBMgr_Monahans(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
+                               uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                               uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end,
+                               uint32_t die_img_end, uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                   die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
+      m_szInitText("BBMgr_Monahans::Initialize () m_dev_word_size = #%dByte\n"),
+      m_szDtorText("BBMgr_Monahans: dtor\n"),
       m_dwReservedBlks(kDefaultReserved),
       m_dwReserveEnd(dev_blocks),
       m_bUpdateECC(false),
@@ -58,13 +58,21 @@ BBMgr_Monahans::~BBMgr_Monahans() {
     m_pdwReplaceBlk[s] = nullptr;
     m_pTablePage[s] = nullptr;
   }
-  dbgprintf("BBMgr_Monahans: dtor\n");
+  dbgprintf("%s", m_szDtorText);
+}
+
+bool BBMgr_Monahans::MainBytesAccepted(uint32_t main_bytes) const { return main_bytes <= kMainBytesMax; }
+
+void BBMgr_Monahans::DebugTextsSet(const char* init, const char* dtor) {
+  m_szInitText = init;
+  m_szDtorText = dtor;
 }
 
 void BBMgr_Monahans::Initialize() {
-  dbgprintf("BBMgr_Monahans::Initialize () m_dev_word_size = #%dByte\n", static_cast<int>(m_dev_word_size));
+  dbgprintf(m_szInitText, static_cast<int>(m_dev_word_size));
   BadBlockMgr::Initialize();
-  if (m_spare_sz * m_dev_word_size != kSpareBytes || m_page_size * m_dev_word_size > kMainBytesMax) {
+  EarlyParamsRead();
+  if (m_spare_sz * m_dev_word_size != kSpareBytes || !MainBytesAccepted(m_page_size * m_dev_word_size)) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Only Large page devices supportted by this BBM now");
     return;
   }
@@ -73,30 +81,22 @@ void BBMgr_Monahans::Initialize() {
 
 void BBMgr_Monahans::ReserveParamsRead() {
   if (!m_flashapi_p) return;
+  m_dwReservedBlks = NrRelocationTable::ReservedCountRead(m_flashapi_p, NrRelocationTable::MON_RESERVE, m_dev_blocks,
+                                                         m_page_size * m_dev_word_size, __FILE__, __LINE__);
   uint32_t value = 0;
-  if (!m_flashapi_p->SFValueGet(kSfReserved, &value)) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Missed Special Feature 'MON: Number of Reserved blocks'");
-    return;
-  }
-  m_dwReservedBlks = value;
-  if (m_dwReservedBlks > m_dev_blocks) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "the value of 'MON: Number of Reserved blocks' is over range!");
-    return;
-  }
-  if (NrRelocationTable::TableBytesGet(m_dwReservedBlks) >= static_cast<uint64_t>(m_page_size) * m_dev_word_size) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "No Enough space for the BB table\n");
-    return;
-  }
-  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwReservedBlks));
 
   // An undefined "Spare area" means no code, as its value 0 does.
   value = 0;
   m_bUpdateECC = m_flashapi_p->SFValueGet(kSfSpareArea, &value) && value != 0;
   if (m_bUpdateECC) dbgprintf("Need to Update ECC field\n");
+  SpareParamsRead();
 
   if (m_flashapi_p->SFValueGet(kSfForceFill, &value) && value == 1) m_bForceFillFF = true;
   if (m_flashapi_p->SFValueGet(kSfReserveEnd, &value)) m_dwReserveEnd = value;
+  ReserveRangeAndBuffersTake();
+}
 
+void BBMgr_Monahans::ReserveRangeAndBuffersTake() {
   for (uint32_t b = m_dev_blocks - m_dwReservedBlks; b < m_dev_blocks; ++b)
     m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 0);
   m_flashapi_p->RangeUnitCommit();
@@ -152,31 +152,42 @@ int BBMgr_Monahans::BadBlocksReadNotify() {
   for (uint32_t& n : m_dwNumReplaced) n = 0;
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result != 0) return result;
+  result |= DevicesCheck();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_pTablePage[s] || !m_pdwReplaceBlk[s]) continue;  // not initialised
+    SocketDebugPost(s);
     std::memset(m_pTablePage[s], 0xFF, m_page_sz_bytes);
     const BadBlkTable* list = m_bad_blk_tbl[s];
     const uint32_t n = list ? m_num_bad_listed[s] : 0;
     if (n > m_dwReservedBlks) {
       char text[96];
       std::snprintf(text, sizeof text, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
-                    static_cast<int>(n), static_cast<int>(SocketNumChange(s + 1)),
-                    static_cast<int>(m_dwReservedBlks));
+                    static_cast<int>(n), static_cast<int>(SocketNumChange(s + 1)), static_cast<int>(m_dwReservedBlks));
       m_flashapi_p->EvtLogPost(text);
       if (m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << s), 0, 1) == 0) result = 1;
       continue;
     }
-    NrRelocationTable::ReplaceBlocksAssign(list, n, m_dwReserveEnd, m_pdwReplaceBlk[s]);
+    ReplaceBlocksAssign(list, n, m_pdwReplaceBlk[s]);
     m_dwNumReplaced[s] = n;
     if (!NrRelocationTable::TablePageBuild(m_pTablePage[s], m_page_sz_bytes, list, n, m_pdwReplaceBlk[s],
                                            m_dwReservedBlks, m_dwReserveEnd, m_dev_word_size))
-      dbgprintf("Not Supportted A\n");
+      TableWordSizeRefused();
   }
   return result;
 }
 
+void BBMgr_Monahans::ReplaceBlocksAssign(const BadBlkTable* list, uint32_t n, uint32_t* replace) {
+  NrRelocationTable::ReplaceBlocksAssign(list, n, m_dwReserveEnd, replace);
+}
+
+void BBMgr_Monahans::TableWordSizeRefused() { dbgprintf("Not Supportted A\n"); }
+
 void BBMgr_Monahans::TablePageEccUpdate(uint8_t* page) {
   MonahansEccPlace(page, m_page_size * m_dev_word_size, kEccSpareOffset, static_cast<uint8_t>(m_dev_word_size));
+}
+
+void BBMgr_Monahans::OnChipEccPlacesFill(uint8_t* page) const {
+  for (uint32_t k = 0; k < m_mainarea_sz_bytes / 512; ++k) std::memset(page + m_mainarea_sz_bytes + 16 * k + 8, 0xFF, 8);
 }
 
 void BBMgr_Monahans::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],

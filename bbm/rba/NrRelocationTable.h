@@ -15,11 +15,26 @@
 
 class NrRelocationTable {
  public:
+  // The job parameter that gives the reserved count R, and its error texts.
+  struct ReserveTexts {
+    const char* name;
+    const char* missing;  // the parameter is not defined
+    const char* over;     // R above the device's blocks
+  };
+  static const ReserveTexts MON_RESERVE;  // "MON: Number of Reserved blocks"
+  static const ReserveTexts RBA_RESERVE;  // "RBA area: Number of blocks"
   static constexpr uint16_t SIGNATURE = 0x524E;
   static constexpr uint16_t NO_REPLACEMENT = 0xFFFF;
   // A replacement no device holds: there is no good block left below the
   // end of the reserved area for the entry.
   static constexpr uint32_t REPLACE_NONE = 0xFFFFFFFFu;
+
+  // R from its job parameter: required, at most the device's blocks, and
+  // with a table shorter than the main area ("No Enough space for the BB
+  // table\n"); each fault raises 553 at the caller's file and line. Writes
+  // the debug line of R.
+  static uint32_t ReservedCountRead(FlashProgAPI* api, const ReserveTexts& texts, uint32_t dev_blocks,
+                                    uint32_t main_bytes, const char* file, uint16_t line);
 
   // The bytes the table takes for a reserved area of `reserved` blocks.
   static uint64_t TableBytesGet(uint32_t reserved);
@@ -29,6 +44,11 @@ class NrRelocationTable {
   // reserve_end - 1 it lies, bad blocks not counted.
   static void ReplaceBlocksAssign(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t reserve_end,
                                   uint32_t* replace);
+
+  // replace[j] = the rank-th block counting up from `start` that is not in
+  // the list (rank as above).
+  static void ReplaceBlocksAssignUp(const BadBlockMgr::BadBlkTable* list, uint32_t n, uint32_t start,
+                                    uint32_t* replace);
 
   // The whole page at page (page_bytes) 0xFF, then the table in the order a
   // bus of word_size bytes carries it (1: low byte first, 2: high byte

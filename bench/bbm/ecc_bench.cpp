@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bbm/ecc/Bch12Gf13Msb518.h"
 #include "bbm/ecc/Bch12Gf14Chunk1033.h"
 #include "bbm/ecc/Bch16Gf15BootRom.h"
+#include "bbm/ecc/Bch18Gf14Lsb1024.h"
+#include "bbm/ecc/Bch4Gf13Spare512Ff.h"
+#include "bbm/ecc/Bch4Gf14Spare521.h"
 #include "bbm/ecc/Bch4Gf13Poly2E91.h"
+#include "bbm/ecc/Bch8Gf13Lsb512.h"
 #include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "bbm/ecc/Bch8Gf13PairsLsb515.h"
 #include "bbm/ecc/BchGf13Sector512.h"
@@ -23,11 +28,14 @@
 #include "bbm/ecc/Hamming16Chunk256.h"
 #include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/ecc/Hamming3Byte512.h"
+#include "bbm/ecc/Hamming3ByteHalvistor512.h"
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
+#include "bbm/ecc/HammingCrcDunvaris512.h"
 #include "bbm/ecc/HammingMtkSpare.h"
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/ecc/HammingOddEvenYaffs.h"
+#include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/ecc/Rs10Ecc4Sector.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
@@ -166,6 +174,63 @@ std::vector<Case> BchCases() {
                        for (uint32_t t = 0; t < 21; ++t) o[t] = BchLfsr<168, true>::StringByte(r, t);
                      }});
   }
+  {
+    static const BchLfsr<252, true> ref(eccref::BchGenerator(14, 0x402B, 18));
+    cases.push_back({"Ecc_bch_1kIn_Out32Byte", 1024, 32,
+                     [](const uint8_t* d, uint8_t* o) { Ecc_bch_1kIn_Out32Byte(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<252, true>::Reg r{};
+                       ref.Bytes(r, d, 1024);
+                       for (uint32_t k = 0; k < 32; ++k) o[k] = BchLfsr<252, true>::StringByte(r, k);
+                     }});
+  }
+  {
+    static const BchLfsr<104, true> ref(eccref::BchGenerator(13, 0x201B, 8));
+    cases.push_back({"Ecc_bch_512In_Out16Byte", 512, 13,
+                     [](const uint8_t* d, uint8_t* o) { Ecc_bch_512In_Out16Byte(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<104, true>::Reg r{};
+                       ref.Bytes(r, d, 512);
+                       for (uint32_t k = 0; k < 13; ++k) o[k] = BchLfsr<104, true>::StringByte(r, k);
+                     }});
+  }
+  {
+    static const BchLfsr<156, false> ref(eccref::BchGenerator(13, 0x201B, 12));
+    cases.push_back({"Bch12Parity", 518, 20, [](const uint8_t* d, uint8_t* o) { Bch12Parity(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<156, false>::Reg r{};
+                       ref.Bytes(r, d, 518);
+                       for (uint32_t k = 0; k < 20; ++k) o[k] = BchLfsr<156, false>::StringByte(r, k);
+                     }});
+  }
+  {
+    static const BchLfsr<56, false> ref(eccref::BchGenerator(14, 0x5803, 4));
+    cases.push_back({"nand_calculate_ecc_BRCM_bch", 521, 7,
+                     [](const uint8_t* d, uint8_t* o) { nand_calculate_ecc_BRCM_bch(d, o, 14, 4224, 4168, 4, 521, 7); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<56, false>::Reg r{};
+                       ref.Bytes(r, d, 521);
+                       for (uint32_t k = 0; k < 7; ++k) o[k] = BchLfsr<56, false>::StringByte(r, k);
+                     }});
+  }
+  {
+    // The sector, nine 0xFF bytes and four zero bits: the last four steps
+    // one bit at a time on the 52-bit remainder.
+    static const std::vector<uint8_t> g = eccref::BchGenerator(13, 0x201B, 4);
+    static const BchLfsr<52, false> ref(g);
+    cases.push_back({"Bcm4Bch13SectorParity", 512, 7, [](const uint8_t* d, uint8_t* o) { Bcm4Bch13SectorParity(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<52, false>::Reg r{};
+                       ref.Bytes(r, d, 512);
+                       for (int k = 0; k < 9; ++k) ref.Byte(r, 0xFF);
+                       uint64_t rem = r[0] >> 12;
+                       uint64_t taps = 0;
+                       for (uint32_t i = 0; i < 52; ++i) taps |= static_cast<uint64_t>(g[i] & 1u) << i;
+                       const uint64_t mask = (uint64_t{1} << 52) - 1;
+                       for (int k = 0; k < 4; ++k) rem = (rem >> 51 & 1u) ? ((rem << 1) & mask) ^ taps : (rem << 1) & mask;
+                       for (uint32_t k = 0; k < 7; ++k) o[k] = static_cast<uint8_t>(rem >> (48 - 8 * k));
+                     }});
+  }
   return cases;
 }
 
@@ -241,6 +306,30 @@ std::vector<Case> RsCases() {
                        std::array<uint16_t, 8> r{};
                        for (uint32_t k = 0; k < 512; ++k) ref.Symbol(r, static_cast<uint8_t>(~d[k]));
                        pack(r, false, 0xFF, o);
+                     }});
+    cases.push_back({"Rs10Zkt14ChunkParity", 518, 16,
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::memcpy(o, d + 512, 6);
+                       Rs10Zkt14ChunkParity(d, o);
+                     },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t i = 0; i < 518; i += 2) {
+                         ref.Symbol(r, d[i + 1]);
+                         ref.Symbol(r, d[i]);
+                       }
+                       std::memcpy(o, d + 512, 6);
+                       uint32_t acc = 0, n = 0, at = 6;
+                       for (uint32_t j = 0; j < 8; ++j) {
+                         acc = acc << 10 | r[j];
+                         n += 10;
+                         while (n >= 16) {
+                           const uint32_t word = acc >> (n - 16) & 0xFFFF;
+                           o[at++] = static_cast<uint8_t>(word);
+                           o[at++] = static_cast<uint8_t>(word >> 8);
+                           n -= 16;
+                         }
+                       }
                      }});
   }
   return cases;
@@ -319,6 +408,36 @@ std::vector<Case> HammingCases() {
                        }
                      }
                      for (int k = 0; k < 6; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
+                   }});
+  cases.push_back({"ECC_Hamming_3BYTE/16", 512, 3, [](const uint8_t* d, uint8_t* o) { ECC_Hamming_3BYTE(d, o, 2); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = WordsGather(d, 256, true, 0xFFFF);
+                     uint32_t h = 0, l = 0;
+                     for (uint32_t i = 0; i < 12; ++i) {
+                       h |= SetSide(p, 4, i) << i;
+                       l |= ClearSide(p, 4, i) << i;
+                     }
+                     o[0] = static_cast<uint8_t>(l);
+                     o[1] = static_cast<uint8_t>(h);
+                     o[2] = static_cast<uint8_t>((l >> 8 & 0xF) | (h >> 8 & 0xF) << 4);
+                   }});
+  cases.push_back({"GenerateECCandCRC_512", 512, 5,
+                   [](const uint8_t* d, uint8_t* o) {
+                     uint32_t ecc = 0;
+                     GenerateECCandCRC_512(d, &ecc, o + 4);
+                     std::memcpy(o, &ecc, 4);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     static const eccref::CrcTable crc(16, 0x8408, true);
+                     const Parities p = BytesGather(d, 512);
+                     uint32_t h = 0, l = 0;
+                     for (uint32_t i = 0; i < 12; ++i) {
+                       h |= SetSide(p, 3, i) << i;
+                       l |= ClearSide(p, 3, i) << i;
+                     }
+                     const uint32_t ecc = l << 16 | h;
+                     std::memcpy(o, &ecc, 4);
+                     o[4] = static_cast<uint8_t>(crc.Run(0xFFFF, d, 512));
                    }});
   cases.push_back({"EccGen_IMI6B", 512, 16,
                    [](const uint8_t* d, uint8_t* o) {

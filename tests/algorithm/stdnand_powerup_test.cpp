@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/clock.h"
 #include "tests/support/NandPageWrite.h"
+#include "tests/support/NandViolationGuard.h"
 #include "tests/support/StdNandWorld.h"
 
 namespace {
@@ -518,6 +520,24 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"whole word on 8 bits", {2, 15}, {{}, {}, {}, {}}, 0xF, false},
         SpecialCase{"flag mode: matching the flag is bad", {4, 15}, {{0x00}, {}, {0x10}, {}}, 0x1, true}),
     [](const ::testing::TestParamInfo<SpecialCase>& i) { return std::to_string(i.index); });
+
+// A scheme made for pages with a larger spare area may offer a table longer
+// than this device's: the walk ends with the spare area, judged by the words
+// read so far, and never reads past the page end.
+TEST_F(PowerUpTest, ATableLongerThanTheSpareAreaEndsWithIt) {
+  NandViolationGuard guard;
+  Make(sim::SimWorldConfig(), [](DEVPARMS& p, StdNandParamsPins&) { p.algo_flags = 0x40; });
+  for (int s = 0; s < 4; ++s) guard.Watch(Device(s));
+  // All-codes at spare bytes 0 and 90, as for a 224-byte spare area.
+  g_probe.table.assign(225, BBMK_SKIP);
+  g_probe.table[0] = g_probe.table[90] = BBMK_LOW_ALL;
+  g_probe.table[224] = BBMK_END;
+  NandPageWrite(Device(1), 3, 0, kMarkColumn, {0x00});
+  NandPageWrite(Device(2), 3, 0, kMarkColumn + 63, {0x00});
+  ASSERT_EQ(InitPowerUp().Code(), 0u);
+  EXPECT_EQ(Info(3), 0x2) << "socket index 1 marked in byte 0; byte 63 is not in the table";
+  EXPECT_EQ(Info(2), 0x0);
+}
 
 TEST_F(PowerUpTest, FlagModeWithoutItsFlagIsRefused) {
   Make(sim::SimWorldConfig().Param("Bad Block Flag Type", 1));

@@ -1,8 +1,11 @@
 // Line and column parities of a block of bytes from the bit addresses, for
-// checking the Hamming codes: data bit k of byte i has the address 8i + k.
+// checking the Hamming codes: data bit k of byte i has the address 8i + k
+// (hamref), or an address of the code's own bus order (hammingref).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -76,3 +79,36 @@ inline std::vector<uint8_t> Stm512(const uint8_t* u) {
 }
 
 }  // namespace hamref
+
+namespace hammingref {
+
+struct Parities {
+  uint32_t H = 0;  // bit m: the data bits whose address has bit m set
+  uint32_t L = 0;  // bit m: those with bit m clear
+};
+
+// `address(k, j)` = the address of bit j (0 = least significant) of byte k;
+// addresses of `bits` bits.
+inline Parities AddressParities(const uint8_t* data, size_t bytes, int bits,
+                                const std::function<uint32_t(size_t, int)>& address) {
+  Parities p;
+  for (size_t k = 0; k < bytes; ++k)
+    for (int j = 0; j < 8; ++j) {
+      if (!(data[k] >> j & 1)) continue;
+      const uint32_t a = address(k, j);
+      for (int m = 0; m < bits; ++m) {
+        if (a >> m & 1)
+          p.H ^= 1u << m;
+        else
+          p.L ^= 1u << m;
+      }
+    }
+  return p;
+}
+
+// The plain address: A = 8k + j.
+inline Parities Plain(const uint8_t* data, size_t bytes, int bits) {
+  return AddressParities(data, bytes, bits, [](size_t k, int j) { return static_cast<uint32_t>(8 * k + j); });
+}
+
+}  // namespace hammingref

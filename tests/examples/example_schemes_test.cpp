@@ -79,16 +79,6 @@ std::map<uint32_t, std::string> RegisteredSchemes() {
   return ids;
 }
 
-// Registered schemes whose example job is still being written. An ID leaves
-// this list in the commit that adds its example; the list goes once empty.
-const std::set<uint32_t> kExamplesPending = {
-    0x0b7, 0x0ba, 0x0be, 0x0c0, 0x0cb, 0x0d1, 0x0d5, 0x0d9, 0x0db,
-    0x0dd, 0x0e3, 0x0e4, 0x0e7, 0x0ee, 0x0f2, 0x0f3, 0x0f7, 0x0fb, 0x0fe,
-    0x100, 0x103, 0x105, 0x109, 0x10a, 0x10b, 0x10d, 0x111, 0x114, 0x116,
-    0x11b, 0x122, 0x124, 0x125, 0x126, 0x127, 0x128, 0x12b, 0x136, 0x137,
-    0x13b, 0x13d,
-};
-
 TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
   const std::map<uint32_t, std::string> registered = RegisteredSchemes();
   ASSERT_FALSE(registered.empty()) << "no scheme listing in the debug console";
@@ -105,12 +95,11 @@ TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
     const auto id = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
     EXPECT_TRUE(registered.count(id)) << "no scheme is registered under this ID";
     EXPECT_TRUE(covered.insert(id).second) << "a second example of the same ID";
-    EXPECT_FALSE(kExamplesPending.count(id)) << "has its example now: take it off kExamplesPending";
     EXPECT_NE(readme.find("schemes/" + name), std::string::npos) << "not listed in examples/README.md";
   }
   std::string missing;
   for (const auto& s : registered) {
-    if (covered.count(s.first) || kExamplesPending.count(s.first)) continue;
+    if (covered.count(s.first)) continue;
     char id[8];
     std::snprintf(id, sizeof id, "0x%03x", s.first);
     missing += std::string("\n  ") + id + " \"" + s.second + "\"";
