@@ -139,11 +139,7 @@ void BBMgr_GMPF_NFC_IMX25_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_M
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (block < m_dev_blocks - 2) return;
-  for (uint8_t* buf : m_bbt_page_buf)
-    if (!buf) {  // no Initialize yet
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
-      return;
-    }
+  if (!PageBuffersReady()) return;
   for (uint8_t* buf : m_bbt_page_buf) std::memset(buf, 0xFF, m_page_sz_bytes);
   if (page != 0) {
     // The table blocks' other pages are programmed erased.

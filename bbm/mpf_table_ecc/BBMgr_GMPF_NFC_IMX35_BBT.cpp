@@ -190,11 +190,7 @@ void BBMgr_GMPF_NFC_IMX35_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_M
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (block < m_dev_blocks - 2 || page != 0 || m_bbt_enabled) return;
-  for (uint8_t* buf : m_bbt_page_buf)
-    if (!buf) {  // no Initialize yet
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
-      return;
-    }
+  if (!PageBuffersReady()) return;
   mode = DATA_MODE_SCHEME;
   for (uint8_t* buf : m_bbt_page_buf) std::memset(buf, 0xFF, m_page_sz_bytes);
   const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
@@ -203,10 +199,7 @@ void BBMgr_GMPF_NFC_IMX35_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_M
     if (!NfcTablePageBuild(s, m_bbt_page_buf[s], block)) return;
     data[s] = m_bbt_page_buf[s];
   }
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
-                static_cast<int>(page), data[0][512], data[0][513]);
-  m_flashapi_p->EvtLogPost(text);
+  TablePageAddedPost(block, page, data[0]);
 }
 
 int BBMgr_GMPF_NFC_IMX35_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages[4]) {

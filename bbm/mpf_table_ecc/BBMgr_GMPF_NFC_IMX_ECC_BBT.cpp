@@ -160,6 +160,29 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersTake() {
   return true;
 }
 
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersReady() {
+  for (const uint8_t* buf : m_bbt_page_buf)
+    if (!buf) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+      return false;
+    }
+  return true;
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageRequestPost(uint32_t block, uint32_t page, uint32_t enabled) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
+                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(enabled));
+  m_flashapi_p->EvtLogPost(text);
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageAddedPost(uint32_t block, uint32_t page, const uint8_t* page_data) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
+                static_cast<int>(page), page_data[512], page_data[513]);
+  m_flashapi_p->EvtLogPost(text);
+}
+
 bool BBMgr_GMPF_NFC_IMX_ECC_BBT::MapsTake() {
   for (uint32_t*& map : m_dwBlockMap) {
     if (map) continue;

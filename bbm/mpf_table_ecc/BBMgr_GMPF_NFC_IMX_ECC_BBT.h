@@ -94,6 +94,13 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   // The four page buffers and the info array (cleared), the first time; false
   // after raising 553 "Malloc is not successful.".
   bool PageBuffersTake();
+  // Whether the four page buffers are there; 553 "Malloc is not successful."
+  // before the first Initialize, false then.
+  bool PageBuffersReady();
+  // "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X" in the event log.
+  void TablePageRequestPost(uint32_t block, uint32_t page, uint32_t enabled);
+  // "Added BB-TABLE in image.bin %d %d %x %x" with bytes 512 and 513 of page.
+  void TablePageAddedPost(uint32_t block, uint32_t page, const uint8_t* page_data);
   // The four maps, identity, the first time; false after raising.
   bool MapsTake();
   // m_max_partitions: the number of the highest used partition.

@@ -138,10 +138,7 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (block < m_dev_blocks - 2 || page != 0) return;
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
-                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
-  m_flashapi_p->EvtLogPost(text);
+  TablePageRequestPost(block, page, m_bbt_enabled);
   if (m_bbt_enabled) return;
   mode = DATA_MODE_SCHEME;
   const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
@@ -156,9 +153,5 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_
     SpareTablePageBuild(s, buf, block == m_dev_blocks - 2);
     data[s] = buf;
   }
-  if (m_alg_debug) {
-    std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
-                  static_cast<int>(page), data[0][512], data[0][513]);
-    m_flashapi_p->EvtLogPost(text);
-  }
+  if (m_alg_debug) TablePageAddedPost(block, page, data[0]);
 }

@@ -59,16 +59,13 @@ void BBMgr_MPF_DaVinci_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (block < m_dev_blocks - 2 || page != 0) return;
+  TablePageRequestPost(block, page, m_bbt_enabled);
+  if (m_bbt_enabled || !PageBuffersReady()) return;
+  if (!data[0]) {  // no image page to complete
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
+    return;
+  }
   char text[kTextMax];
-  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
-                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
-  m_flashapi_p->EvtLogPost(text);
-  if (m_bbt_enabled) return;
-  for (uint8_t* buf : m_bbt_page_buf)
-    if (!buf || !data[0]) {  // no Initialize yet
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
-      return;
-    }
   mode = DATA_MODE_SCHEME;
   for (uint8_t* buf : m_bbt_page_buf) std::memcpy(buf, data[0], m_page_sz_bytes);
   const uint32_t mapBytes = MtdStyleBbt::MapBytesGet(m_dev_blocks);
@@ -103,9 +100,5 @@ void BBMgr_MPF_DaVinci_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE
     }
     data[s] = buf;
   }
-  if (m_alg_debug) {
-    std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
-                  static_cast<int>(page), data[0][512], data[0][513]);
-    m_flashapi_p->EvtLogPost(text);
-  }
+  if (m_alg_debug) TablePageAddedPost(block, page, data[0]);
 }

@@ -43,15 +43,8 @@ void BBMgr_MPF_MECC::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (m_bbt_enabled || block < m_dev_blocks - 2 || page != 0) return;
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
-                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
-  m_flashapi_p->EvtLogPost(text);
-  for (uint8_t* buf : m_bbt_page_buf)
-    if (!buf) {  // no Initialize yet
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
-      return;
-    }
+  TablePageRequestPost(block, page, m_bbt_enabled);
+  if (!PageBuffersReady()) return;
   mode = DATA_MODE_SCHEME;
   for (uint8_t* buf : m_bbt_page_buf) std::memset(buf, 0xFF, m_page_sz_bytes);
   const bool mirror = block != m_dev_blocks - 1;
@@ -71,11 +64,7 @@ void BBMgr_MPF_MECC::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
     }
     data[s] = buf;
   }
-  if (m_alg_debug) {
-    std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
-                  static_cast<int>(page), data[0][512], data[0][513]);
-    m_flashapi_p->EvtLogPost(text);
-  }
+  if (m_alg_debug) TablePageAddedPost(block, page, data[0]);
 }
 
 int BBMgr_MPF_MECC::BB_TableAnalyzeResult(int index, uint16_t* pages[4]) {
