@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 
 namespace {
 const char _BBSchemeName[] = "MPF - Davinci";

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_NFC_GMPF_LinBBT : public BBMgr_QualcommPartitions {
  public:

@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_Pemdar_MPF_BBT2 : public BBMgr_QualcommPartitions {
  public:
