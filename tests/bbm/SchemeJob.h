@@ -12,6 +12,7 @@
 
 #include "bbm/framework/BadBlockMgr.h"
 #include "tests/bbm/BbmFixture.h"
+#include "tests/bbm/QmpPartitions.h"
 
 // Blocks first .. first + count - 1.
 inline std::vector<uint32_t> Blocks(uint32_t first, uint32_t count) {
@@ -132,6 +133,19 @@ class SchemeJob : public BbmFixture {
     EXPECT_EQ(Host().LastError() ? Host().LastError()->Text() : std::string(), text);
     for (auto it = m_built.rbegin(); it != m_built.rend(); ++it) (*it)->DeleteObj();
     m_built.clear();
+  }
+
+  // Partition layouts refused while building, each with 553 and its text.
+  struct PartitionRefusal {
+    std::vector<qmptest::Partition> parts;
+    const char* text;
+  };
+  void PartitionRefusalsExpect(const std::function<BadBlockMgr*()>& make, const std::vector<PartitionRefusal>& rows) {
+    for (const PartitionRefusal& r : rows) {
+      SCOPED_TRACE(r.text);
+      qmptest::PartitionsSet(Host(), r.parts);
+      RefusalExpect(make, 553, r.text);
+    }
   }
 
   // Bad-block detection over table pages as the algorithm runs it:

@@ -141,21 +141,13 @@ TEST_P(NfcTables, RegistersWithTableDetection) {
 }
 
 TEST_P(NfcTables, ChecksPartitionsWhoseEndIsGiven) {
-  struct Case {
-    std::vector<Partition> parts;
-    const char* text;
-  } cases[] = {
+  PartitionRefusalsExpect([&] { return Make(); }, {
       {{{0, kDevBlocks, 1}}, "Partition End Address exceeds device size."},
       {{{20, 10, 1}}, "Partition Start address exceeds end address."},
       {{{0, 9, 11}}, GetParam().lengthText},
       {{{0, 50, 10}, {50, 60, 1}}, "Partition overlap."},
       {{{kNone, kNone, 0}, {10, 20, 1}}, "Partition overlap."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    qmptest::PartitionsSet(Host(), c.parts);
-    RefusalExpect([&] { return Make(); }, 553, c.text);
-  }
+  });
 }
 
 TEST_P(NfcTables, ProgramsTheTablePartitionFromItsTop) {

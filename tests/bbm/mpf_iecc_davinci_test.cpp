@@ -82,19 +82,11 @@ TEST_F(Iecc, HasNoTableAndServesTheImagesPages) {
 }
 
 TEST_F(Iecc, RefusesPartitionsLongerThanTheirBlocks) {
-  struct Case {
-    std::vector<Partition> parts;
-    const char* text;
-  } cases[] = {
+  PartitionRefusalsExpect([&] { return Build(kIecc); }, {
       {{{0, 9, 11}}, "Partition length exceeds partition size."},
       {{{kNone, 20, 1}}, "Partition Start address exceeds end address."},
       {{{0, 50, 10}, {50, 60, 1}}, "Partition overlap."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    qmptest::PartitionsSet(Host(), c.parts);
-    RefusalExpect([&] { return Build(kIecc); }, 553, c.text);
-  }
+  });
 }
 
 TEST_F(Iecc, StopsEachPartitionsCursorAtItsEnd) {

@@ -99,10 +99,7 @@ TEST_F(LinBbt, RegistersWithItsMarkTableAndFillsBadBlocksWithZeros) {
 }
 
 TEST_F(LinBbt, RefusesPartitionsItCannotPlace) {
-  struct Case {
-    std::vector<Partition> parts;
-    const char* text;
-  } cases[] = {
+  PartitionRefusalsExpect([&] { return Make(); }, {
       {{{0, kDevBlocks, 1}}, "Partition End Address exceeds device size."},
       {{{0x80000000u, 10, 1}}, "Partition Start Address is invalid value."},
       {{{4000, 4095, 97}}, "Partition Length is invalid value."},  // Start + Length one past the device
@@ -113,12 +110,7 @@ TEST_F(LinBbt, RefusesPartitionsItCannotPlace) {
       {{{0, 9, 11}}, "Partition length exceeds partition size."},
       {{{0, 50, 10}, {5, 60, 1}}, "Partition Start Address is invalid value."},
       {{{kNone, kNone, 0}, {10, 20, 1}}, "Partition Start Address is invalid value."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    qmptest::PartitionsSet(Host(), c.parts);
-    RefusalExpect([&] { return Make(); }, 553, c.text);
-  }
+  });
   // Start + Length reaching the device's end exactly is accepted.
   qmptest::PartitionsSet(Host(), {{4000, 4095, 96}});
   BadBlockMgr* s = Make();

@@ -90,10 +90,7 @@ TEST_F(Pemdar, KeepsOnlyThePartitionsDataAndTheTwoTableBlocksInTheRange) {
 }
 
 TEST_F(Pemdar, RefusesPartitionsTheRangeStepCannotWalk) {
-  struct Case {
-    std::vector<Partition> parts;
-    const char* text;
-  } cases[] = {
+  PartitionRefusalsExpect([&] { return Build(kId); }, {
       {{{0, kDevBlocks, 1}}, "Partition End Address exceeds device size."},
       {{}, "Partition Start Address is invalid value."},  // partition 1 unused
       {{{kNone, kNone, 0}, {10, 20, 1}}, "Partition Start Address is invalid value."},
@@ -102,12 +99,7 @@ TEST_F(Pemdar, RefusesPartitionsTheRangeStepCannotWalk) {
       {{{0, 9, 11}}, "Partition length exceeds partition size."},
       // The last data reaching the table blocks.
       {{{0, 99, 90}, {100, kTop, 3995}}, "Partition Length is invalid value."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    qmptest::PartitionsSet(Host(), c.parts);
-    RefusalExpect([&] { return Build(kId); }, 553, c.text);
-  }
+  });
 }
 
 TEST_F(Pemdar, MapsInsidePartitionsAndTheTablesOntoTheHighestGoodBlocks) {
