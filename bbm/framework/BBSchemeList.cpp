@@ -31,6 +31,7 @@
 #include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
 
 #include "bbm/mediatek/BBMgr_MTK.h"
+#include "bbm/mediatek/BBMgr_MTK_FDM45.h"
 #include "bbm/mpf_table_ecc/BBMgr_BBM_DRUV.h"
 #include "bbm/mpf_table_ecc/BBMgr_BBM_ZUV.h"
 #include "bbm/mpf_table_ecc/BBMgr_GMPF_BCH24_45_ECC_BBT.h"
@@ -204,7 +205,7 @@ const BadBlockMgr::BBQueryFn kBBSchemeOrder[] = {
     BBMgr_SkipMPF_MLC::QueryBBScheme,  //  52  0x99 "Multiple Parition Skip for MLC"
     BBMgr_Skip_MLC3::QueryBBScheme,  //  53  0x8B "Skip bad blocks MLC3"
     //  54  0x9C "Mixed style Multiple Partition"
-    //  55  0x9D "MTK NAND FDM 4.5"
+    BBMgr_MTK_FDM45::QueryBBScheme,  //  55  0x9D "MTK NAND FDM 4.5"
     //  56  0xA0 "Multi-Partition w NFC an BBT"
     //  57  0x4D "Samsung GBBM2.2 For ZUA File"
     BBMgr_Skip_HCC_EFFS::QueryBBScheme,  //  58  0xA6 "Skip HCC EFFS"
