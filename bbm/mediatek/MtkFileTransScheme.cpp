@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbm/mediatek/MtkFdm4Regions.h"
 #include "bbm/mediatek/MtkSpareLayout.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
@@ -215,52 +216,9 @@ uint32_t MtkFileTransScheme::FsTableValueGet(uint32_t l) {
 }
 
 bool MtkFileTransScheme::FsPlace(int s) {
-  const uint32_t regions = m_region_num;
-  std::vector<int64_t> cap(regions);
-  int64_t capacity = 0;
-  for (uint32_t r = 0; r < regions; ++r) {
-    const uint32_t first = m_FS_Start + r * MTK_REGION_BLOCKS;
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < m_num_bad_listed[s]; ++i)
-      if (m_bad_blk_tbl[s][i].bad_blk >= first && m_bad_blk_tbl[s][i].bad_blk < first + MTK_REGION_BLOCKS) ++count;
-    m_BadBlksInRegion[s][r] = count;
-    // Signed: a region with more bad blocks than it can spare lowers the
-    // capacity instead of wrapping it.
-    capacity += static_cast<int64_t>(MTK_REGION_FS_BLOCKS) - count;
-    cap[r] = capacity;
-    if (m_bFsLog) dbgprintf("m_BadBlksInRegion[%d][%d] = %d\n", s, static_cast<int>(r), static_cast<int>(count));
-  }
-  bool bFits = true;
-  const uint32_t patternFirst = m_FS_Start + m_logical_blk_num;
-  for (uint32_t r = 0; r < regions; ++r) {
-    const uint32_t first = m_FS_Start + r * MTK_REGION_BLOCKS;
-    const uint64_t p = SkipWalk(s, first, first);
-    if (p >= first + MTK_REGION_BLOCKS) {
-      bFits = false;  // the whole region is bad
-      continue;
-    }
-    m_blk_map[s][patternFirst + r] = static_cast<uint32_t>(p);
-    if (m_bFsLog) dbgprintf("Make Pattern blk %d ==> %d\n", static_cast<int>(patternFirst + r), static_cast<int>(p));
-  }
-  if (!bFits) return false;
-
-  uint32_t k = 0, n = 0;
-  for (uint32_t l = 0; l < m_logical_blk_num; ++l) {
-    const int64_t v = FsTableValueGet(l);
-    uint32_t j = 0;
-    while (j < regions && v >= cap[j]) ++j;
-    // A value no region holds, or one that goes back to an earlier region,
-    // would put two blocks on one physical block.
-    if (j >= regions || j < k) return false;
-    if (j > k) n = 0;
-    k = j;
-    ++n;
-    const uint32_t first = m_FS_Start + j * MTK_REGION_BLOCKS;
-    const uint64_t p = SkipWalk(s, first + n, first);
-    if (p >= first + MTK_REGION_BLOCKS) return false;
-    m_blk_map[s][m_FS_Start + l] = static_cast<uint32_t>(p);
-  }
-  return true;
+  const MtkFdm4Area area = {m_FS_Start, m_FS_Start, m_region_num, m_logical_blk_num};
+  return MtkFdm4Place(area, m_bad_blk_tbl[s], m_num_bad_listed[s], m_blk_map[s], m_BadBlksInRegion[s].data(),
+                      [this](uint32_t l) { return FsTableValueGet(l); }, m_bFsLog, s);
 }
 
 void MtkFileTransScheme::SpareLayoutApply(uint8_t* page, bool pattern, uint32_t value) const {
