@@ -205,7 +205,7 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the MediaTek image schemes.
-  for (uint32_t id : {0x63u, 0x9Du, 0xB2u, 0xB9u})
+  for (uint32_t id : {0x63u, 0x9Du, 0xB2u, 0xB9u, 0xE8u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the UBI image schemes.
   for (uint32_t id : {0xFAu, 0xFDu, 0x104u, 0x11Au})
