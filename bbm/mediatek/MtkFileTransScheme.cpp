@@ -306,7 +306,19 @@ void MtkFileTransScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   uint32_t part = 0;
   const PageKind kind = PageKindGet(block, page, part);
-  if (kind == kImage) return;
+  // A block a socket has no place for is not written there (it would land
+  // on the device's last block with every other such block).
+  auto unplaced = [&] {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+      if (!m_blk_map[s] || block >= m_dev_blocks || m_blk_map[s][block] == MTK_UNMAPPED) {
+        data[s] = nullptr;
+        mode = DATA_MODE_SCHEME;
+      }
+  };
+  if (kind == kImage) {
+    unplaced();
+    return;
+  }
   const uint32_t region = kind == kPattern ? block - m_FS_Start - m_logical_blk_num : 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     uint8_t* buf = m_page_buf[s].data();
@@ -316,4 +328,5 @@ void MtkFileTransScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
     data[s] = buf;
   }
   mode = DATA_MODE_SCHEME;
+  unplaced();
 }

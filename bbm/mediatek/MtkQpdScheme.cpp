@@ -284,6 +284,14 @@ void MtkQpdScheme::RangeSet() {
     if (Fdm5()) {
       if (Layout() == 1) m_FS_Start_L = m_dwPartitionStartBlock[m_num_code_partitions];
       MakeFSData();
+      // Nothing of the image behind the file system has a place.
+      uint64_t fsEnd = uint64_t{m_FS_Start_L} + m_logical_blk_num;
+      if (Layout() == 1)
+        for (uint32_t i = m_num_code_partitions; i < m_dwMaxPartitions; ++i)
+          fsEnd = uint64_t{m_dwPartitionStartBlock[i]} + m_dwPartitionSize[i];
+      for (uint64_t b = fsEnd; b < m_dev_blocks; ++b)
+        m_flashapi_p->RangeUnitSelect(kRangeProgram, static_cast<uint32_t>(b), 0);
+      m_flashapi_p->RangeUnitCommit();
       for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
         if (!m_pRemapRecords[s]) {
           m_pRemapRecords[s] = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(m_blk_bad_max * kFdm5RecordBytes + 1));
@@ -817,7 +825,19 @@ void MtkQpdScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode,
         }
     }
   }
-  if (kind == kImage) return;
+  // A block a socket has no place for is not written there (it would land
+  // on the device's last block with every other such block).
+  auto unplaced = [&] {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+      if (MapGet(s, block) == QPD_NONE) {
+        data[s] = nullptr;
+        mode = DATA_MODE_SCHEME;
+      }
+  };
+  if (kind == kImage) {
+    unplaced();
+    return;
+  }
 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     uint8_t* buf = m_PageBuf[s].data();
@@ -864,4 +884,5 @@ void MtkQpdScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode,
     data[s] = buf;
   }
   mode = DATA_MODE_SCHEME;
+  unplaced();
 }

@@ -32,6 +32,21 @@ struct Job {
   std::vector<Part> parts;
 };
 
+// Layout 3, FDM 4: two header blocks, partitions at 2 (4 blocks), 6 (2),
+// 8 (3, block table), 11 (5); the file system from logical 16 (4 blocks,
+// one region at physical 15); the map table at block 21 (64 pages of 2112
+// bytes a block).
+inline Job Layout3() {
+  Job j;
+  j.feature = 3;
+  j.mapOffset = 21 * 64 * 2112;
+  j.fsStart = 16;
+  j.fsPhys = 15;
+  j.fsBlocks = 256;
+  j.parts = {{2, 4, 0, 0}, {6, 2, 0, 0}, {8, 3, 0x01, 0}, {11, 5, 0x02, 0}};
+  return j;
+}
+
 inline void ParamsSet(sim::SimHost& h, const Job& j) {
   h.ParamSet("FMD Version", j.fmd);
   h.ParamSet("ECC Version", j.ecc);

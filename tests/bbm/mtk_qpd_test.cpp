@@ -17,6 +17,7 @@ namespace {
 
 using qpdtest::Bytes;
 using qpdtest::Job;
+using qpdtest::Layout3;
 using qpdtest::Part;
 
 constexpr uint32_t kQpd = 0xB2;
@@ -24,20 +25,6 @@ constexpr uint32_t kV306 = 0xB9;
 constexpr uint32_t kDev = 1024;
 constexpr uint32_t kBlockBytes = kPagesPerBlk * kPageBytes;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-
-// Layout 3, FDM 4: two header blocks, partitions at 2 (4 blocks), 6 (2),
-// 8 (3, block table), 11 (5); the file system from logical 16 (4 blocks,
-// one region at physical 15); the map table at block 21.
-Job Layout3() {
-  Job j;
-  j.feature = 3;
-  j.mapOffset = 21 * kBlockBytes;
-  j.fsStart = 16;
-  j.fsPhys = 15;
-  j.fsBlocks = 256;
-  j.parts = {{2, 4, 0, 0}, {6, 2, 0, 0}, {8, 3, 0x01, 0}, {11, 5, 0x02, 0}};
-  return j;
-}
 
 // Layout 2, FDM 4, no file system: partitions at 1 (3), the list block 4
 // (1), 5 (2), 7 (2, 10 reserved, block table, record 0), 9 (2).
@@ -320,6 +307,7 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
     ASSERT_NE(s, nullptr) << LastText();
     EXPECT_FALSE(Host().Ranges().Committed(1, 11));  // the region's header block
     EXPECT_TRUE(Host().Ranges().Committed(1, 12));   // its mapping block
+    EXPECT_FALSE(Host().Ranges().Committed(1, 14));  // behind the file system
     // Socket index 1: the region's data block 40 bad, its first
     // replacement 41 too; index 2: table block 3 bad; index 3: 50 bad.
     ASSERT_EQ(PowerUp(*s, {{}, {40, 41}, {3}, {50}}), 0);
@@ -398,6 +386,11 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
     EXPECT_EQ(LoadLE32(&table[0]), 13u);
     EXPECT_EQ(LoadLE32(&table[4]), 14u);
     EXPECT_EQ(LoadLE32(&table[8]), kNone);  // logical 11 is the region's header block
+    // A block without a place is written on no socket (not onto the last block).
+    ImageWindow w(20, 1);
+    const PageAnswer a = PageGet(*s, 20, 0, w.Info());
+    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.data[k], nullptr);
     Released(s);
   }
 }
