@@ -380,4 +380,59 @@ TEST_F(UbiImage, QxBuildsUbisHeaderAndEachSocketsBootDescriptor) {
   }
 }
 
+TEST_F(UbiImage, HeaderPagesFollowTheDevicesPageSize) {
+  // A device of 4096-byte pages: the header pages taken from the image are
+  // its pages, and the built erase-counter headers place the
+  // volume-identifier header and the data in the next two pages (as
+  // ubinize does for that geometry), with the spare codes over all eight
+  // sectors. Partition 0: data 1..2, filler [3, 5).
+  constexpr uint32_t kMain = 4096, kSpare = 128, kPage = kMain + kSpare;
+  constexpr size_t kBlock = size_t{kPagesPerBlk} * kPage;
+  Bytes img(6 * kBlock, 0x5A);
+  std::memset(img.data(), 0, kPage);
+  StoreLE32(&img[4], 1);
+  const uint32_t entry[4] = {0, 2, 1, 4};
+  for (int k = 0; k < 4; ++k) StoreLE32(&img[512 + 4 * k], entry[k]);
+  img[752] = 1;
+  for (uint32_t i = 0; i < kPage; ++i) img[kPage + i] = static_cast<uint8_t>(i * 3 + 1);  // page 1
+  const uint8_t seq[4] = {0x11, 0x22, 0x33, 0x44};
+  std::memcpy(&img[kBlock + 24], seq, 4);  // the volume's first image block
+  const Bytes erasedSectorBch4 = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                  0xFF, 0x5A, 0x5C, 0xA9, 0x0D, 0x3F, 0x49, 0xC0};
+  const Bytes erasedSectorBch8 = {0x08, 0x75, 0x8B, 0x6F, 0x48, 0x36, 0xA6, 0xBC, 0x16, 0x61, 0x58, 0xDB, 0x52};
+
+  for (uint32_t id : {kUbifsMpf, kT7xx, kTrelvon, kQx}) {
+    SCOPED_TRACE(id);
+    Host().ImageSet(img);
+    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host(), kDev, kBadMax, 6);
+    p.page_size = kMain;
+    p.spare_sz = kSpare;
+    BadBlockMgr* s = Build(id, p);
+    ASSERT_NE(s, nullptr) << LastText();
+    ASSERT_EQ(PowerUp(*s, {}), 0);
+    ImageWindow w(3, 1, 0xFF, kPagesPerBlk, kPage);  // the first filler block, erased
+    const PageAnswer a = PageGet(*s, 3, 0, w.Info());
+    ASSERT_TRUE(a.ran) << LastText();
+    ASSERT_NE(a.data[0], nullptr);
+    const Bytes page(a.data[0], a.data[0] + kPage);
+    if (id == kUbifsMpf || id == kT7xx) {
+      EXPECT_EQ(page, Bytes(img.begin() + kPage, img.begin() + 2 * kPage));
+    } else if (id == kTrelvon) {
+      EXPECT_EQ(Bytes(page.begin(), page.begin() + 64),
+                ubitest::WordsReversed(ubitest::EcHeader(0, kMain, 2 * kMain, 0x44332211)));
+      EXPECT_EQ(Bytes(page.begin() + 64, page.begin() + kMain), Bytes(kMain - 64, 0xFF));
+      for (uint32_t i = 1; i < 8; ++i)
+        EXPECT_EQ(Bytes(page.begin() + kMain + 16 * i, page.begin() + kMain + 16 * (i + 1)), erasedSectorBch4) << i;
+    } else {
+      EXPECT_EQ(Bytes(page.begin(), page.begin() + 64), ubitest::EcHeader(0, kMain, 2 * kMain, 0x11223344));
+      EXPECT_EQ(Bytes(page.begin() + 64, page.begin() + kMain), Bytes(kMain - 64, 0xFF));
+      EXPECT_EQ(Bytes(page.begin() + kMain, page.begin() + kMain + 12), Bytes(12, 0xFF));
+      for (uint32_t i = 1; i < 8; ++i)
+        EXPECT_EQ(Bytes(page.begin() + kMain + 12 + 13 * i, page.begin() + kMain + 25 + 13 * i), erasedSectorBch8)
+            << i;
+    }
+    Released(s);
+  }
+}
+
 }  // namespace

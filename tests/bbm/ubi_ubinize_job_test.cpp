@@ -35,9 +35,9 @@ std::string UbinizeFind() {
   return {};
 }
 
-// ubinize's image of one static volume holding `dataBytes` bytes; empty
-// when it failed.
-Bytes Ubinize(const std::string& tool, size_t dataBytes) {
+// ubinize's image of one static volume holding `dataBytes` bytes for a
+// device of `pageBytes` pages and `blockKiB` blocks; empty when it failed.
+Bytes Ubinize(const std::string& tool, size_t dataBytes, uint32_t pageBytes = 2048, uint32_t blockKiB = 128) {
   char dir[] = "/tmp/ubinize-test-XXXXXX";
   if (!mkdtemp(dir)) return {};
   const std::string d = dir;
@@ -47,8 +47,10 @@ Bytes Ubinize(const std::string& tool, size_t dataBytes) {
     std::ofstream ini(d + "/ubi.ini");
     ini << "[rootfs]\nmode=ubi\nimage=" << d << "/vol.bin\nvol_id=0\nvol_type=static\nvol_name=rootfs\n";
   }
-  const std::string cmd = tool + " -o " + d + "/out.ubi -p 128KiB -m 2048 -s 2048 -e 0 -Q " +
-                          std::to_string(kSeq) + " " + d + "/ubi.ini > " + d + "/log.txt 2>&1";
+  const std::string page = std::to_string(pageBytes);
+  const std::string cmd = tool + " -o " + d + "/out.ubi -p " + std::to_string(blockKiB) + "KiB -m " + page +
+                          " -s " + page + " -e 0 -Q " + std::to_string(kSeq) + " " + d + "/ubi.ini > " + d +
+                          "/log.txt 2>&1";
   Bytes out;
   if (std::system(cmd.c_str()) == 0) {
     std::ifstream f(d + "/out.ubi", std::ios::binary);
@@ -124,5 +126,17 @@ TEST_P(UbinizeJob, FillerHeadersAreUbinizesAndTheVolumeIsPlacedPerSocket) {
 INSTANTIATE_TEST_SUITE_P(Schemes, UbinizeJob,
                          testing::Values(Case{"Trelvon", 0xFA, true}, Case{"QX3315E", 0xFD, false}),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(Ubinize, HeaderOffsetsFollowThePageSize) {
+  // The header layout the schemes' pages are checked against, for the
+  // other page sizes they derive their offsets from.
+  const std::string tool = UbinizeFind();
+  if (tool.empty()) GTEST_SKIP() << "ubinize (mtd-utils) is not installed; scripts/install-missing installs it";
+  for (uint32_t page : {512u, 2048u, 4096u}) {
+    const Bytes ubi = Ubinize(tool, 1000, page, page * 64 / 1024);
+    ASSERT_GE(ubi.size(), 64u) << page;
+    EXPECT_EQ(Bytes(ubi.begin(), ubi.begin() + 64), ubitest::EcHeader(0, page, 2 * page, kSeq)) << page;
+  }
+}
 
 }  // namespace
