@@ -5,7 +5,7 @@
 
 #include "bbm/ecc/Bch8Imx28Unit.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/ecc/Crc.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"
 

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 class UbiImageScheme : public BBMgr_Qualcomm {
  public:

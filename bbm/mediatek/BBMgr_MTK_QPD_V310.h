@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 class BBMgr_MTK_QPD_V310 : public BBMgr_Qualcomm {
  public:

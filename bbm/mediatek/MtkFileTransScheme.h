@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 class MtkFileTransScheme : public BBMgr_Qualcomm {
  public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/mediatek/MtkFdm4Regions.h"
 #include "bbm/mediatek/MtkSpareLayout.h"
 #include "platform/byteorder.h"

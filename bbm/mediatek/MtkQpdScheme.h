@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 class MtkQpdScheme : public BBMgr_Qualcomm {
  public:
