@@ -72,7 +72,9 @@ void BBMgr_MTK_FDM45::ParamsRead() {
     const bool held = m_maxb[q] == 0 || m_maxb[q] >= m_size[q];
     const bool after = m_start[q] != 0xFFFFFFFFu && m_start[p] != 0xFFFFFFFFu &&
                        uint64_t{m_start[q]} + m_size[q] <= m_start[p];
-    if (uint64_t{m_start[p]} + m_size[p] > m_dev_blocks)
+    // The placement looks up the block of the one before's start, even
+    // when that one is empty.
+    if (uint64_t{m_start[p]} + m_size[p] > m_dev_blocks || (m_start[q] != 0xFFFFFFFFu && m_start[q] >= m_dev_blocks))
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Address exceeds device size.");
     if (!held || !after) {
       std::snprintf(text, sizeof text, "Partition %d overlaps partition %d.", static_cast<int>(p + 1),

@@ -158,9 +158,11 @@ void MtkQpdScheme::PartitionsCheck() {
   const uint32_t nc = m_num_code_partitions;
   if (nc == 0) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Image Error: no code partition.");
   const uint32_t fsLast = Layout() == 1 ? m_dwMaxPartitions : nc;
+  // Each starts on a block of the device: the placement looks up the
+  // block of a partition's start even when the partition is empty.
   for (uint32_t i = 0; i < fsLast; ++i) {
     const uint64_t start = m_dwPartitionStartBlock[i];
-    if (start == QPD_NONE || start + m_dwPartitionSize[i] > m_dev_blocks)
+    if (start >= m_dev_blocks || start + m_dwPartitionSize[i] > m_dev_blocks)
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Address exceeds device size.");
   }
   const uint64_t M = MainBytes();

@@ -164,6 +164,18 @@ TEST_F(MtkFdm45, RefusesPartitionsThatWouldShareBlocks) {
     EXPECT_EQ(LastText(), r.text) << r.name;
     Released(s);
   }
+  // Two empty partitions at the device's end pass the order checks, but
+  // the first has no block to place the second behind.
+  {
+    std::vector<Partition> p = Layout();
+    p[3] = {kDev, 0, 1, 2, 60};
+    p[4] = {kDev, 0, 1, 1, 0};
+    PartitionsSet(p);
+    BadBlockMgr* s = Constructed(kFdm45, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
+    EXPECT_EQ(LastText(), "Partition Address exceeds device size.");
+    Released(s);
+  }
   // Placed on a socket, a reservation's partitions must stay in the code
   // area: 60 blocks behind partition 4 do not fit below a file system at 70.
   std::vector<Partition> p = Layout();

@@ -137,6 +137,9 @@ TEST_F(MtkQpd, RefusesJobsItCannotLayOut) {
   seventeen.parts.resize(17, Part{20, 1, 0, 0});
   Job pastDevice = Layout2();
   pastDevice.parts[4] = {kDev - 1, 2, 0, 0};
+  Job atEnd = Layout2();  // no block to place the next partition behind
+  atEnd.parts[3] = {kDev, 0, 0x09, 10};
+  atEnd.parts[4] = {kDev, 0, 0x02, 0};
   Job startBeyond = Layout2();
   startBeyond.parts[2].start = kDev + 1;
   Job layout0 = Layout2();
@@ -159,6 +162,7 @@ TEST_F(MtkQpd, RefusesJobsItCannotLayOut) {
       {"more than 16 partitions", seventeen, nullptr, "Image Error: Max Partitions exceeds 16."},
       {"a partition past the device", pastDevice, nullptr, "Partition Address exceeds device size."},
       {"a start beyond the device", startBeyond, nullptr, "Partition Address exceeds device size."},
+      {"partitions at the device's end", atEnd, nullptr, "Partition Address exceeds device size."},
       {"no layout", layout0, nullptr, "Unsupported Feature set."},
       {"regions past the device", fsPast, nullptr, "FS Image exceeds device size."},
       {"more FS blocks than the regions hold", fsFull, nullptr, "FS blocks exceed the capacity of the FS regions."},
