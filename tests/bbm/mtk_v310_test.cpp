@@ -277,6 +277,18 @@ TEST_F(MtkV310, RemarkPageAndItsIndicator) {
   s = Constructed(kV310, SchemeParams(&Host(), kDev, kBadMax, kDev));
   EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
   EXPECT_EQ(LastText(), "MTK: Rmark pattern is longer than 512 bytes.");
+  Released(s);
+  // One of 512 bytes ends where the indicator starts.
+  Host().ParamTextSet("MTK: Rmark pattern", std::string(512, 'R'));
+  Host().ParamSet("MTK: Rmark pattern BI", 0x1234);
+  s = Scheme();
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {}), 0);
+  a = Page(*s, 0, 0);
+  Bytes full(kPageBytes, 0xFF);
+  std::memset(full.data(), 'R', 512);
+  full[512] = 0x34, full[513] = 0x12;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Bytes(a.data[k], a.data[k] + kPageBytes), full) << k;
 }
 
 TEST_F(MtkV310, PageCheckRecognisesDevicesProgrammedBefore) {
