@@ -1,9 +1,9 @@
 // Whole jobs of the UBI image schemes on a UBI image that the
 // distribution's ubinize made for this device (128 KiB blocks, 2048-byte
-// pages, no sub-pages): the erase-counter headers the schemes build for
-// the filler blocks are the ones ubinize writes into every block of the
-// image, and the image's own blocks land where each socket's good blocks
-// are.
+// pages, no sub-pages): the erase-counter headers the schemes build (or
+// copy from the image's header block) for the filler blocks are the ones
+// ubinize writes into every block of the image, and the image's own
+// blocks land where each socket's good blocks are.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -63,7 +63,8 @@ Bytes Ubinize(const std::string& tool, size_t dataBytes, uint32_t pageBytes = 20
 struct Case {
   const char* name;
   uint32_t id;
-  bool wordsReversed;  // the controller's 32-bit little-endian words
+  bool wordsReversed;    // the controller's 32-bit little-endian words
+  bool headerFromImage;  // the scheme copies page 1 of the header block
 };
 
 class UbinizeJob : public testing::TestWithParam<Case> {};
@@ -91,6 +92,9 @@ TEST_P(UbinizeJob, FillerHeadersAreUbinizesAndTheVolumeIsPlacedPerSocket) {
       std::copy(main.begin(), main.end(), ubitest::PageAt(image, 1 + b, p));
     }
   for (uint32_t i = 0; i < 2048; ++i) ubitest::PageAt(image, 1 + pebs, 0)[i] = static_cast<uint8_t>(i);
+  // Where the scheme takes the header page from the image, it is the page
+  // ubinize wrote first.
+  if (GetParam().headerFromImage) std::copy(ubi.begin(), ubi.begin() + 2048, ubitest::PageAt(image, 0, 1));
 
   // Socket index 1: a bad block among the volume's blocks; index 2: one
   // among the filler; index 3: one in the plain partition.
@@ -124,7 +128,8 @@ TEST_P(UbinizeJob, FillerHeadersAreUbinizesAndTheVolumeIsPlacedPerSocket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, UbinizeJob,
-                         testing::Values(Case{"Trelvon", 0xFA, true}, Case{"QX3315E", 0xFD, false}),
+                         testing::Values(Case{"Trelvon", 0xFA, true, false}, Case{"QX3315E", 0xFD, false, false},
+                                         Case{"T7xx", 0x104, false, true}, Case{"UbifsMpf", 0x11A, false, true}),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 TEST(Ubinize, HeaderOffsetsFollowThePageSize) {
