@@ -55,7 +55,7 @@ Job Layout1() {
 Bytes ImageOf(const Job& j, uint32_t blocks) {
   Bytes img(static_cast<size_t>(blocks) * kBlockBytes);
   for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<uint8_t>(i * 7 + i / kPageBytes);
-  if (j.fmd != 0x500 && j.fsStart != kNone) {
+  if (j.fmd != 0x500 && j.fsStart != kNone && uint64_t{j.mapOffset} + 20 <= img.size()) {
     StoreLE32(&img[j.mapOffset], 4);
     for (uint32_t l = 0; l < 4; ++l) StoreLE32(&img[j.mapOffset + 4 + 4 * l], l);
   }
@@ -146,6 +146,8 @@ TEST_F(MtkQpd, RefusesJobsItCannotLayOut) {
   layout0.feature = 4;
   Job fsPast = Layout3();
   fsPast.fsPhys = kDev - 100;
+  Job mapPast = Layout3();  // the count read past the image
+  mapPast.mapOffset = 0xFFFFFFFFu;
   Job fsFull = Layout3();
   fsFull.fsBlocks = 0;  // no region for 4 file-system blocks
   Job exPast = Layout1();
@@ -165,6 +167,7 @@ TEST_F(MtkQpd, RefusesJobsItCannotLayOut) {
       {"partitions at the device's end", atEnd, nullptr, "Partition Address exceeds device size."},
       {"no layout", layout0, nullptr, "Unsupported Feature set."},
       {"regions past the device", fsPast, nullptr, "FS Image exceeds device size."},
+      {"a map table past the image", mapPast, nullptr, "FS Image exceeds device size."},
       {"more FS blocks than the regions hold", fsFull, nullptr, "FS blocks exceed the capacity of the FS regions."},
       {"ex-header past its block", exPast, nullptr, "Ex-Header exceeds its block."},
       {"no code partition", allFs, nullptr, "Image Error: no code partition."},
