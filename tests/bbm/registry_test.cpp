@@ -204,8 +204,9 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
-  // So are the ICERA layouts and the 7-byte-code table.
-  for (uint32_t id : {0x98u, 0xF0u, 0x131u})
+  // So are the ICERA layouts, the 7-byte-code table and the partition-range
+  // and version 2.1 variants.
+  for (uint32_t id : {0x98u, 0xF0u, 0x131u, 0x5Du})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
