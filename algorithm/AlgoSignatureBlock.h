@@ -8,4 +8,5 @@ struct AlgoSignatureBlock {
 };
 static_assert(sizeof(AlgoSignatureBlock) == 1052, "the host reads 1052 bytes");
 
-extern const AlgoSignatureBlock theAlgoSignatureBlock;
+// The section is named here too: the definition must not be the first to say it.
+extern const AlgoSignatureBlock theAlgoSignatureBlock __attribute__((section(".algo_sig")));

@@ -233,11 +233,28 @@ void SimHost::MemFree(void* p) {
 
 bool SimHost::SFValueGet(const char* name, uint32_t* value) {
   if (!name) return false;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lk(m_m);
+    if (std::find(m_asked.begin(), m_asked.end(), name) == m_asked.end()) m_asked.emplace_back(name);
+    auto it = m_numbers.find(name);
+    if (it != m_numbers.end()) {
+      if (value) *value = it->second;
+      return true;
+    }
+    auto t = m_texts.find(name);
+    if (t == m_texts.end()) return false;
+    text = t->second;
+  }
+  // The job gives it, but as a text that is no number: the host refuses
+  // the look-up rather than let the algorithm report it missing.
+  const std::string message = "Parameter \"" + std::string(name) + "\" is not a number: \"" + text + "\"";
+  SimHost::ExceptionThrow(ERR_ALG, __LINE__, __FILE__, message.c_str());
+}
+
+std::vector<std::string> SimHost::ParamNamesAskedGet() const {
   std::lock_guard<std::mutex> lk(m_m);
-  auto it = m_numbers.find(name);
-  if (it == m_numbers.end()) return false;
-  if (value) *value = it->second;
-  return true;
+  return m_asked;
 }
 
 bool SimHost::SFStringGet(const char* name, const char** value) {

@@ -121,10 +121,14 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   SimHost& operator=(const SimHost&) = delete;
 
   // Job parameters by exact name: numbers for SFValueGet, texts for
-  // SFStringGet. An absent parameter answers false and leaves the value.
+  // SFStringGet. An absent parameter answers false and leaves the value; a
+  // numeric look-up of a parameter that has only a text raises 553
+  // 'Parameter "NAME" is not a number: "TEXT"'.
   void ParamSet(const std::string& name, uint32_t value);
   void ParamTextSet(const std::string& name, const std::string& text);
   void ParamRemove(const std::string& name);
+  // Every name SFValueGet was asked for, once each, in the order first asked.
+  std::vector<std::string> ParamNamesAskedGet() const;
 
   void JobTypeSet(uint32_t type);
   void CurrentOperationSet(uint32_t op);
@@ -282,6 +286,7 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   mutable std::mutex m_m;
   std::map<std::string, uint32_t> m_numbers;
   std::map<std::string, std::string> m_texts;
+  std::vector<std::string> m_asked;
   std::map<uint32_t, std::string> m_jobInfo;
   uint32_t m_jobType;
   uint32_t m_currentOp[4];

@@ -1,6 +1,7 @@
 #include "sim/job/JobFileParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -37,12 +38,83 @@ const char* TypeName(const json& v) {
     case json::value_t::string: return "a text";
     case json::value_t::array: return "a list";
     case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a fraction";
+    case json::value_t::number_float:
+      // Past 2^64 the library reads digits without a point as a double too.
+      return std::fabs(v.get<double>()) < 0x1p64 ? "a fraction" : "a number too large";
     default: return "a number";
   }
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+// A text as the job file would hold it: in quotes, with quotes,
+// backslashes, control characters and everything past ASCII escaped, so
+// that an invisible character in a key or value shows in the message.
+std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', true, json::error_handler_t::replace); }
+
+// A key in a field name: bare when it is plain ASCII that cannot be read
+// as part of the path, otherwise quoted.
+std::string KeyShow(const std::string& key) {
+  const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return c > ' ' && c < 0x7F && c != '"' && c != '.' && c != '[' && c != ']' && c != '\\';
+  });
+  return plain ? key : Quote(key);
+}
+
+// Follows the parse to name the field it is in, and refuses a key given
+// twice in one object (JSON leaves that open; the library keeps the last).
+class JsonPath {
+ public:
+  bool Event(int depth, json::parse_event_t event, const json& parsed) {
+    (void)depth;
+    switch (event) {
+      case json::parse_event_t::object_start: m_vFrames.push_back({true, {}, "", 0}); break;
+      case json::parse_event_t::array_start: m_vFrames.push_back({false, {}, "", 0}); break;
+      case json::parse_event_t::key: {
+        Frame& f = m_vFrames.back();
+        f.sKey = parsed.get<std::string>();
+        if (!f.keys.insert(f.sKey).second) throw Duplicate{Get()};
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        m_vFrames.pop_back();
+        ElementEnd();
+        break;
+      case json::parse_event_t::value: ElementEnd(); break;
+    }
+    return true;
+  }
+
+  // The field being read, as the reader names fields.
+  std::string Get() const {
+    std::string path;
+    for (const Frame& f : m_vFrames) {
+      if (!f.bObject) {
+        path += "[" + std::to_string(f.dwCount) + "]";
+      } else if (!f.sKey.empty() || !f.keys.empty()) {
+        path += (path.empty() ? "" : ".") + KeyShow(f.sKey);
+      }
+    }
+    return path;
+  }
+
+  struct Duplicate {
+    std::string sField;
+  };
+
+ private:
+  struct Frame {
+    bool bObject;
+    std::set<std::string> keys;
+    std::string sKey;
+    size_t dwCount;  // elements of a list read so far
+  };
+
+  void ElementEnd() {
+    if (!m_vFrames.empty() && !m_vFrames.back().bObject) ++m_vFrames.back().dwCount;
+  }
+
+  std::vector<Frame> m_vFrames;
+};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string out;
@@ -56,10 +128,23 @@ class Reader {
   explicit Reader(const std::string& path) : m_sPath(path) {}
 
   JobSpec Read(const std::string& text) {
+    // The library would stop at a NUL and ignore the rest.
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) Fail("", "holds a NUL byte at byte " + std::to_string(nul) + ": not a JSON text");
     json root;
+    JsonPath path;
     try {
-      root = json::parse(text);
-    } catch (const json::parse_error& e) {
+      root = json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
+        return path.Event(depth, event, parsed);
+      });
+    } catch (const JsonPath::Duplicate& d) {
+      Fail(d.sField, "given twice in one object");
+    } catch (const json::out_of_range& e) {
+      // A number past what a double holds (1e400).
+      const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+      const size_t tag = what.find("] ");
+      Fail(path.Get(), "a number out of range: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+    } catch (const json::exception& e) {
       Fail("", std::string("not JSON: ") + e.what());
     }
     if (!root.is_object()) Fail("", std::string("must be a JSON object, not ") + TypeName(root));
@@ -98,7 +183,8 @@ class Reader {
   void Keys(const json& obj, const std::string& field, const std::vector<std::string>& allowed) const {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-        Fail(field.empty() ? it.key() : field + "." + it.key(), "unknown key; known here: " + Join(allowed));
+        Fail(field.empty() ? KeyShow(it.key()) : field + "." + KeyShow(it.key()),
+             "unknown key; known here: " + Join(allowed));
     }
   }
 
@@ -126,7 +212,7 @@ class Reader {
         Fail(field, want + ", not " + Quote(v.get<std::string>()));
       return n;
     }
-    if (v.is_number_unsigned()) {
+    if (v.is_number_integer() && (v.is_number_unsigned() || v.get<int64_t>() >= 0)) {  // -0 is 0
       const uint64_t n = v.get<uint64_t>();
       if (n > max || n < min) Fail(field, want + ", not " + std::to_string(n));
       return n;
@@ -147,7 +233,8 @@ class Reader {
       if (item.is_string()) {
         std::string error;
         if (!UnitList::RangeParse(item.get<std::string>(), min, max, first, last, error)) Fail(at, error);
-      } else if (item.is_number_unsigned() && item.get<uint64_t>() >= min && item.get<uint64_t>() <= max) {
+      } else if (item.is_number_integer() && (item.is_number_unsigned() || item.get<int64_t>() >= 0) &&
+                 item.get<uint64_t>() >= min && item.get<uint64_t>() <= max) {
         first = last = static_cast<uint32_t>(item.get<uint64_t>());
       } else if (item.is_number_integer()) {
         Fail(at, std::to_string(item.get<int64_t>()) + " is outside " + std::to_string(min) + " to " +
@@ -175,7 +262,7 @@ class Reader {
   void SocketsRead(const json& v, JobSpec& spec) const {
     Object(v, "sockets");
     for (auto it = v.begin(); it != v.end(); ++it) {
-      const std::string field = "sockets." + it.key();
+      const std::string field = "sockets." + KeyShow(it.key());
       if (it.key().size() != 1 || it.key()[0] < '1' || it.key()[0] > '4')
         Fail(field, "socket keys are \"1\" to \"4\" (the host's numbering)");
       SocketRead(it.value(), field, spec.aSockets[it.key()[0] - '1']);
@@ -224,7 +311,8 @@ class Reader {
       else if (x.is_number_integer())
         f.fields[it.key()] = x.dump();
       else
-        Fail(field + "." + it.key(), std::string("must be a number, a text or true/false, not ") + TypeName(x));
+        Fail(field + "." + KeyShow(it.key()),
+             std::string("must be a number, a text or true/false, not ") + TypeName(x));
     }
     simnand::NandFaults::Fault fault;
     std::string error;
@@ -414,10 +502,14 @@ class Reader {
 }  // namespace
 
 JobSpec JobFileParser::Parse(const std::string& path) {
+  // A folder, a FIFO or a device would read as nothing, block or never end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw JobFileError(path, "", "is not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw JobFileError(path, "", "cannot open the job file");
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) throw JobFileError(path, "", "cannot read the job file");
   return ParseText(text.str(), path);
 }
 

@@ -93,6 +93,9 @@ struct JobReport {
   // the scheme's blocks, or never committed): they fail the job.
   std::vector<uint32_t> vLeftOut;  // ascending
   std::vector<std::string> vEventLog;
+  // Every job parameter the module looked up, once each, in the order first
+  // asked (not in report.json).
+  std::vector<std::string> vParamsAsked;
   std::string sDebugText;
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;

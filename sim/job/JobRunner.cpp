@@ -1,6 +1,7 @@
 #include "sim/job/JobRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/ose.h"
 #include "sim/job/BadBlockSummary.h"
 #include "sim/job/JobImage.h"
+#include "sim/job/JobOutput.h"
 #include "sim/job/JobWorld.h"
 
 namespace simjob {
@@ -102,6 +104,7 @@ class Session {
       }
     }
     m_report.vEventLog = m_host.EventLog();
+    m_report.vParamsAsked = m_host.ParamNamesAskedGet();
   }
 
   // socketN.bin per populated socket: the raw pages of the blocks asked for.
@@ -109,7 +112,8 @@ class Session {
     for (uint32_t n = 1; n <= 4; ++n) {
       simnand::NandDevice* dev = m_world.DeviceGet(n);
       if (!dev) continue;
-      const std::string path = m_options.sOutDir + "/socket" + std::to_string(n) + ".bin";
+      const std::string path = m_options.sOutDir + "/" + JobOutput::DumpName(n);
+      errno = 0;
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       for (uint32_t b = m_options.dwDumpFirst; b <= m_options.dwDumpLast && out; ++b) {
         for (uint32_t p = 0; p < JobImage::kPagesPerBlock; ++p) {
@@ -117,13 +121,17 @@ class Session {
           out.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
         }
       }
+      out.close();
       if (!out) {
-        error = "cannot write " + path;
+        error = JobOutput::WriteFailure(path);
         return false;
       }
     }
     return true;
   }
+
+  // Why read.bin could not be written; empty when it was (or was not asked).
+  const std::string& ReadBackErrorGet() const { return m_sReadBackError; }
 
  private:
   // The host of a super-boost programmer streams the image whenever the
@@ -237,8 +245,12 @@ class Session {
     const std::vector<uint8_t>& back = m_host.ReadBackGet();
     const size_t main = size_t{m_spec.ImageBlocksGet()} * JobImage::kBlockBytes;
     const size_t length = std::min(back.size(), m_bOtp ? back.size() : main);
-    std::ofstream out(m_options.sOutDir + "/read.bin", std::ios::binary | std::ios::trunc);
+    const std::string path = m_options.sOutDir + "/" + JobOutput::kReadBack;
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(back.data()), static_cast<std::streamsize>(length));
+    out.close();
+    if (!out) m_sReadBackError = JobOutput::WriteFailure(path);
   }
 
   const JobSpec& m_spec;
@@ -248,6 +260,7 @@ class Session {
   JobWorld m_world;
   sim::SimHost& m_host;
   size_t m_dwFailuresBefore = 0;
+  std::string m_sReadBackError;
   size_t m_dwDebugBefore = 0;
 };
 
@@ -288,6 +301,9 @@ JobReport JobRunner::Run() {
     run.Steps();
     run.Finish();
     report.dHostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // An output that cannot be written fails the job.
+    if (!run.ReadBackErrorGet().empty())
+      report.vSteps.push_back({JobOutput::kReadBack, true, false, 0, false, false, run.ReadBackErrorGet()});
     if (m_options.bDump && !m_options.sOutDir.empty() && !run.DumpsWrite(error))
       report.vSteps.push_back({"dump", true, false, 0, false, false, error});
   }

@@ -20,12 +20,12 @@ struct NandjobResult {
 };
 
 // Runs in the `scratch` folder; `args` go to the shell as written, the
-// caller quotes them.
-inline NandjobResult NandjobRun(const TempDir& scratch, const std::string& args) {
+// caller quotes them. `shell` runs first in the same shell (a limit, say).
+inline NandjobResult NandjobRun(const TempDir& scratch, const std::string& args, const std::string& shell = "") {
   const std::string out = scratch.Path() + "/.stdout";
   const std::string err = scratch.Path() + "/.stderr";
-  const std::string cmd = "cd '" + scratch.Path() + "' && '" + NANDJOB_BIN + "' " + args + " >'" + out + "' 2>'" +
-                          err + "' </dev/null";
+  const std::string cmd = "cd '" + scratch.Path() + "' && " + (shell.empty() ? "" : shell + " && ") + "'" +
+                          NANDJOB_BIN + "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
   const int status = std::system(cmd.c_str());
   NandjobResult r;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -120,8 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
                R"({"image": {"pattern": {"blocks": 1}}, "operations": ["erase", "format"]})", "operations[1]",
                "unknown operation \"format\""},
         BadJob{"OperationNotText", R"({"image": {"pattern": {"blocks": 1}}, "operations": [3]})", "operations[0]",
-               "must be a text"}),
+               "must be a text"},
+        // Found while the text is read: the field is where the reading stood.
+        BadJob{"DuplicateDeepInAList",
+               Job(R"("sockets": {"1": {"faults": [{"kind": "otp_locked"}, {"kind": "wrong_id", "kind": "x"}]}})"),
+               "sockets.1.faults[1].kind", "given twice"},
+        BadJob{"DuplicateEmptyKey", Job(R"("params": {"": 1, "": 2})"), "params.\"\"", "given twice"},
+        BadJob{"OverflowInNestedList", Job(R"("ranges": {"erase": [[1], 2, 1e309]})"), "ranges.erase[2]",
+               "out of range"},
+        BadJob{"OverflowAtTheTop", "1e999", "", "out of range"},
+        BadJob{"NulAtTheStart", std::string(1, '\0') + Job(""), "", "NUL byte at byte 0"},
+        BadJob{"FaultFieldWithControlCharacter",
+               Job(R"("sockets": {"1": {"faults": [{"kind": "program_fail", "block\t": [1]}]}})"),
+               "sockets.1.faults[0].\"block\\t\"", "a list"},
+        BadJob{"ParamNameWithInvisibleCharacter", Job("\"params\": {\"Bad\u00A0block\": [1]}"),
+               "params.\"Bad\\u00a0block\"", "whole number or a text"},
+        BadJob{"AnswerWithInvisibleCharacter", Job("\"answer\": \"stop\u200B\""), "answer",
+               "not \"stop\\u200b\""}),
     [](const ::testing::TestParamInfo<BadJob>& info) { return info.param.name; });
+
+TEST(JobFile, MinusZeroIsZero) {
+  const JobSpec spec = JobFileParser::ParseText(Job(R"("seed": -0, "sockets": {"1": {"bad_blocks": [-0]}})"), "z.json");
+  EXPECT_EQ(spec.qwSeed, 0u);
+  EXPECT_EQ(spec.aSockets[0].vBadBlocks, (std::vector<uint32_t>{0}));
+}
 
 TEST(JobFile, FillsEveryDefault) {
   const JobSpec spec = JobFileParser::ParseText(Job(""), "a/b.json");

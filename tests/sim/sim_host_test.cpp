@@ -28,8 +28,10 @@ TEST(SimHost, JobParametersAnswerByExactNameAndLeaveAbsentValuesAlone) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     uint32_t v = 7;
-    EXPECT_EQ(host.SFValueGet(r.name, &v), r.number);
-    EXPECT_EQ(v, r.value);
+    if (!r.text) {  // a text alone is no number: the next test
+      EXPECT_EQ(host.SFValueGet(r.name, &v), r.number);
+      EXPECT_EQ(v, r.value);
+    }
     const char* t = "untouched";
     EXPECT_EQ(host.SFStringGet(r.name, &t), r.text);
     EXPECT_STREQ(t, r.text ? r.textValue : "untouched");
@@ -37,6 +39,24 @@ TEST(SimHost, JobParametersAnswerByExactNameAndLeaveAbsentValuesAlone) {
   host.ParamRemove("Verify Level");
   uint32_t v = 0;
   EXPECT_FALSE(host.SFValueGet("Verify Level", &v));
+}
+
+TEST(SimHost, ANumericLookUpOfAParameterGivenOnlyAsTextRaisesThatItIsNotANumber) {
+  sim::SimHost host;
+  host.ParamTextSet("Blocks of Private Area", " 1");
+  host.ParamSet("Spare area", 0x10);
+  host.ParamTextSet("Spare area", "0x10");  // a text that is a number has both
+  uint32_t v = 7;
+  EXPECT_FALSE(host.Run([&] { host.SFValueGet("Blocks of Private Area", &v); }));
+  EXPECT_EQ(v, 7u);
+  ASSERT_TRUE(host.LastError().has_value());
+  EXPECT_EQ(host.LastError()->Code(), 553u);
+  EXPECT_EQ(host.LastError()->Text(), "Parameter \"Blocks of Private Area\" is not a number: \" 1\"");
+  EXPECT_TRUE(host.Run([&] { EXPECT_TRUE(host.SFValueGet("Spare area", &v)); }));
+  EXPECT_EQ(v, 0x10u);
+  EXPECT_TRUE(host.Run([&] { EXPECT_FALSE(host.SFValueGet("Absent", &v)); }));
+  // Every name asked, once, in the order first asked.
+  EXPECT_EQ(host.ParamNamesAskedGet(), (std::vector<std::string>{"Blocks of Private Area", "Spare area", "Absent"}));
 }
 
 TEST(SimHost, ARaisedErrorEndsTheOperationAndIsRecordedAtTheBoundary) {

@@ -4,8 +4,9 @@
 //
 // Exit status: 0 every operation passed; 1 an operation failed, a socket
 // was reported failed, a block of the program range was never programmed, a
-// device saw a protocol violation or an error was raised; 2 the job file (or
-// the command line) cannot be used, found before the module is loaded.
+// device saw a protocol violation, an error was raised or an output could
+// not be written; 2 the job file (or the command line, the output folder
+// among it) cannot be used, found before the module is loaded.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,26 +34,34 @@ std::string DefaultOutDir(const std::string& job) {
   return name.empty() ? "job" : name;
 }
 
-int RunJob(const std::string& jobFile, std::string outDir, const std::string& dumpBlocks) {
+int RunJob(const std::string& jobFile, std::string outDir, const std::string* dumpBlocks) {
+  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
+  // Nothing runs: a report an earlier run left must not pass for this one's.
+  auto unusable = [&](const std::string& message) {
+    std::cerr << "nandjob: " << message << "\n";
+    simjob::JobOutput::EarlierReportRemove(outDir, jobFile);
+    return kExitUnusable;
+  };
   simjob::JobRunner::Options options;
-  if (!dumpBlocks.empty()) {
+  if (dumpBlocks) {
     std::string error;
-    if (!simjob::UnitList::RangeParse(dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error)) {
-      std::cerr << "nandjob: --dump-blocks: " << error << "\n";
-      return kExitUnusable;
-    }
+    if (!simjob::UnitList::RangeParse(*dumpBlocks, 0, 4095, options.dwDumpFirst, options.dwDumpLast, error))
+      return unusable("--dump-blocks: " + error);
     options.bDump = true;
   }
   simjob::JobSpec spec;
   try {
     spec = simjob::JobFileParser::Parse(jobFile);
   } catch (const simjob::JobFileError& e) {
-    std::cerr << "nandjob: " << e.what() << "\n";
-    return kExitUnusable;
+    return unusable(e.what());
   }
-  if (outDir.empty()) outDir = DefaultOutDir(jobFile);
   std::string error;
   if (!simjob::JobOutput::FolderMake(outDir, error)) {
+    std::cerr << "nandjob: --out: " << error << "\n";
+    return kExitUnusable;
+  }
+  if (!simjob::JobOutput::InputsCheck(outDir, spec, error)) return unusable("--out: " + error);
+  if (!simjob::JobOutput::EarlierRemove(outDir, error)) {
     std::cerr << "nandjob: --out: " << error << "\n";
     return kExitUnusable;
   }
@@ -76,18 +85,20 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed, a block of the "
-      "program range was never programmed, a device saw a protocol violation or an error was raised; 2 the job file "
-      "or the command line cannot be used (nothing was run).");
+      "program range was never programmed, a device saw a protocol violation, an error was raised or an output "
+      "could not be written; 2 the job file or the command line cannot be used (nothing was run).");
   CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
   std::string jobFile;
   std::string outDir;
   std::string dumpBlocks;
   run->add_option("JOB", jobFile, "The job file")->required();
-  run->add_option("--out", outDir,
-                  "Folder for report.json, eventlog.txt, debug.txt, read.bin and the dumps "
-                  "(default: a folder named after the job file)");
-  run->add_option("--dump-blocks", dumpBlocks,
-                  "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
+  CLI::Option* out = run->add_option("--out", outDir,
+                                     "Folder for report.json, eventlog.txt, debug.txt, read.bin and the dumps "
+                                     "(default: a folder named after the job file); what an earlier run left "
+                                     "there is removed");
+  CLI::Option* dump = run->add_option(
+      "--dump-blocks", dumpBlocks,
+      "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -96,5 +107,10 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUnusable;
   }
-  return RunJob(jobFile, outDir, dumpBlocks);
+  // Given but empty is a slip, not a request for the default.
+  if (out->count() > 0 && outDir.empty()) {
+    std::cerr << "nandjob: --out: needs a folder\n";
+    return kExitUnusable;
+  }
+  return RunJob(jobFile, outDir, dump->count() > 0 ? &dumpBlocks : nullptr);
 }
