@@ -46,9 +46,7 @@ void ReferenceFill(std::vector<uint32_t>& map, const std::vector<uint32_t>& bad,
 class SkipPartitionV21 : public rangetest::PartitionRangeFixture {
  protected:
   BadBlockMgr* Make(const std::vector<smptest::SmpPartition>& blocks, Range r) {
-    std::vector<smptest::SmpPartition> pages;
-    for (auto b : blocks) pages.push_back({b.start * P, (b.end + 1) * P - 1, b.length * P});
-    smptest::SmpPartitionsSet(Host(), pages);
+    smptest::SmpPartitionsSet(Host(), smptest::SmpInPages(blocks, P));
     Host().ParamRemove("KWZ: Special Range Start Block");
     Host().ParamRemove("KWZ: Special Range End Block");
     if (r.start >= 0) Host().ParamSet("KWZ: Special Range Start Block", static_cast<uint32_t>(r.start));
