@@ -39,7 +39,7 @@ class BBMgr_PartitionRangeMaps : public Base {
 
  protected:
   // `count` entries in each partition array, all 0.
-  void PartitionsAllocate(uint32_t count);
+  virtual void PartitionsAllocate(uint32_t count);
   // Takes each socket's map from the host, once; false after raising.
   bool MapsTake();
   // The mark table with `code` at each of `positions`; a position at or past
