@@ -66,4 +66,19 @@ class QmpV21Fixture : public rangetest::PartitionRangeFixture {
   }
 };
 
+// The job of TwoPartitionsAroundABadBlockRun for scheme `id`: partitions
+// 0..3 and 4..7 with 2 data blocks each, behind `offset` words.
+inline sim::SimWorldConfig TwoPartitionsJob(uint32_t id, uint32_t offset = 0) {
+  return sim::SimWorldConfig()
+      .Param("Bad block handling type", id)
+      .Param("QMP Max Partitions", 2)
+      .Param("QMP Data Offset", offset)
+      .Param("QMP Partition 0 Start", 0)
+      .Param("QMP Partition 0 End", 3)
+      .Param("QMP Partition 0 Length", 2)
+      .Param("QMP Partition 1 Start", 4)
+      .Param("QMP Partition 1 End", 7)
+      .Param("QMP Partition 1 Length", 2);
+}
+
 }  // namespace qmpv21test

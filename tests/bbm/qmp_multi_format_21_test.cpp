@@ -82,16 +82,8 @@ TEST_F(QmpMultiFormat, AnOffsetBelowOneBlockIsRefused) {
 
 TEST(QmpMultiFormatWholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
   // An offset of one block is no offset here.
-  rangetest::TwoPartitionsAroundABadBlockRun(sim::SimWorldConfig()
-                                                 .Param("Bad block handling type", kId)
-                                                 .Param("QMP Max Partitions", 2)
-                                                 .Param("QMP Data Offset", kBlockWords)
-                                                 .Param("QMP Partition 0 Start", 0)
-                                                 .Param("QMP Partition 0 End", 3)
-                                                 .Param("QMP Partition 0 Length", 0x80000002u)
-                                                 .Param("QMP Partition 1 Start", 4)
-                                                 .Param("QMP Partition 1 End", 7)
-                                                 .Param("QMP Partition 1 Length", 2));
+  rangetest::TwoPartitionsAroundABadBlockRun(
+      qmpv21test::TwoPartitionsJob(kId, kBlockWords).Param("QMP Partition 0 Length", 0x80000002u));
 }
 
 }  // namespace

@@ -222,16 +222,7 @@ TEST_F(QmpV21, AnEndOnTheDeviceSizeFailsTheMapping) {
 }
 
 TEST(QmpV21WholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
-  rangetest::TwoPartitionsAroundABadBlockRun(sim::SimWorldConfig()
-                                                 .Param("Bad block handling type", kId)
-                                                 .Param("QMP Max Partitions", 2)
-                                                 .Param("QMP Data Offset", 0)
-                                                 .Param("QMP Partition 0 Start", 0)
-                                                 .Param("QMP Partition 0 End", 3)
-                                                 .Param("QMP Partition 0 Length", 2)
-                                                 .Param("QMP Partition 1 Start", 4)
-                                                 .Param("QMP Partition 1 End", 7)
-                                                 .Param("QMP Partition 1 Length", 2));
+  rangetest::TwoPartitionsAroundABadBlockRun(qmpv21test::TwoPartitionsJob(kId));
 }
 
 }  // namespace
