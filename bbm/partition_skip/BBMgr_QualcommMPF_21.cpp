@@ -93,7 +93,7 @@ void BBMgr_QualcommMPF_21::SpecialBBMarkBuild() {
   const uint32_t d = (!wide && m_page_size == 512) ? 5 : 0;
   uint32_t p = d;
   m_flashapi_p->SFValueGet(kMarkPositionParam, &p);
-  const uint32_t at = wide ? p / 2 : p;
+  const uint32_t at = wide ? MarkCodeWideGet(p) : p;
   const uint32_t positions[2] = {d, at};
   m_special_bbmark_p = MarkTableMake(wide ? BBMK_WORD_ALL : BBMK_LOW_ALL, positions, 2,
                                      "Invalid setting for \"BB Mark position\"");
@@ -125,3 +125,5 @@ void BBMgr_QualcommMPF_21::PartitionParamsRead(uint32_t i) {
   std::snprintf(name, sizeof name, "QMP Partition %u Length", static_cast<unsigned>(i));
   SFValueGetPrivate(name, &m_part_length[i], __LINE__, __FILE__);
 }
+
+uint32_t BBMgr_QualcommMPF_21::MarkCodeWideGet(uint32_t position) { return position / 2; }

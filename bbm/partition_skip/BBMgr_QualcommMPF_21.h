@@ -35,6 +35,9 @@ class BBMgr_QualcommMPF_21 : public BBMgr_PartitionRangeMaps<BBMgr_Qualcomm> {
   virtual bool DataOffsetBlocksSet(uint32_t blocks);
   // Start, End and Length of partition i (required).
   virtual void PartitionParamsRead(uint32_t i);
+  // The code a 16-bit device marks for "BB Mark position" `position`: its
+  // word.
+  virtual uint32_t MarkCodeWideGet(uint32_t position);
   // Partitions with Start all ones are not mapped.
   bool PartitionMapped(uint32_t i) override;
   // Signed: data longer than the partition is short whatever its bad blocks.

@@ -12,6 +12,7 @@
 #include "bbm/partition_skip/BBMgr_SkipMPF_OMAP.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/PartitionRangeFixture.h"
 #include "tests/bbm/SmpPartitions.h"
 
@@ -211,9 +212,7 @@ TEST(SkipPartitionOmapWholeJob, TheBootCopiesAndThePartitionsDataLandOnGoodBlock
                               .FactoryBad(3, {5})
                               .Image(NumberedImage(7)));
   job.Host().WorkSpaceSet(kBlockBytes);
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> boot = s == 2 ? std::vector<uint32_t>{0, 2, 3} : std::vector<uint32_t>{0, 1, 2};
@@ -225,7 +224,6 @@ TEST(SkipPartitionOmapWholeJob, TheBootCopiesAndThePartitionsDataLandOnGoodBlock
     const std::vector<uint32_t> data = s == 3 ? std::vector<uint32_t>{4, 6, 7} : std::vector<uint32_t>{4, 5, 6};
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(job.Dev(s).PageGet(data[i], 3)[0], 5u + i) << "image block " << 4 + i;
   }
-  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace

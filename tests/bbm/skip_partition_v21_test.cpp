@@ -10,6 +10,7 @@
 #include "bbm/partition_skip/BBMgr_SkipMPF_V21.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
+#include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/PartitionRangeFixture.h"
 #include "tests/bbm/SmpPartitions.h"
 
@@ -161,9 +162,7 @@ TEST(SkipPartitionV21WholeJob, ThePairsHoldTheirImageBlocks) {
                               .Param("KWZ: Special Range End Block", 5)
                               .FactoryBad(1, {3})
                               .Image(NumberedImage(8)));
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
     const std::vector<uint32_t> where =
@@ -171,7 +170,6 @@ TEST(SkipPartitionV21WholeJob, ThePairsHoldTheirImageBlocks) {
     for (uint32_t b = 0; b < 8; ++b) EXPECT_EQ(job.Dev(s).PageGet(where[b], 3)[0], b + 1) << "image block " << b;
   }
   EXPECT_EQ(job.Dev(1).ProgramCountGet(2, 0), 0u) << "the good partner of a bad block stays empty";
-  EXPECT_TRUE(job.Failures().empty());
 }
 
 }  // namespace
