@@ -198,21 +198,6 @@ void BitmapPageCheck(const Bytes& page, const std::vector<uint32_t>& bad, bool b
   EXPECT_TRUE(CodesValid(page, bch));
 }
 
-// Whether the framework's copy of read-back words takes each word's byte by
-// value (the core leaves it in the low-order half of the word).
-bool FlexCopyTakesTheValue() {
-  struct Probe : BadBlockMgr {
-    using BadBlockMgr::BadBlockMgr;
-    int BlockNumTranslate(uint32_t, uint32_t*) override { return 0; }
-    uint32_t NumBlocksProgGet() override { return 0; }
-    uint32_t NumBlocksReadGet() override { return 0; }
-  } probe(1, 1, 1, 0, 1, 1, nullptr, 8, 0, 0, 0, 0, 0, 0);
-  uint16_t word = 0x00AB;
-  uint8_t byte = 0;
-  probe.BBTable_Flexmemcpy(&byte, reinterpret_cast<uint8_t*>(&word), 1, 8);
-  return byte == 0xAB;
-}
-
 // A page as the core reads it back: one 16-bit value per byte.
 std::vector<uint16_t> Words(const Bytes& page) { return std::vector<uint16_t>(page.begin(), page.end()); }
 
@@ -395,7 +380,6 @@ TEST_P(Icera, AHeaderBlockBadOnASocketIsLeftOutThereWhenTheAreaMayHoldOne) {
 }
 
 TEST_P(Icera, ReadsTheBitmapsOfEveryHeaderCopyBackAndRefusesAnyWithABadCode) {
-  if (!FlexCopyTakesTheValue()) GTEST_SKIP() << "the framework copies read-back words by memory order on this host";
   const BadLists bad = {{20}, {5, 17}, {}, {6, 3000, 4095}};
   BadBlockMgr* s = Make(Settings());
   ASSERT_NE(s, nullptr) << LastText();
@@ -589,7 +573,6 @@ INSTANTIATE_TEST_SUITE_P(Variants, Icera, testing::ValuesIn(kVariants), VariantN
 class IceraJob : public testing::TestWithParam<Variant> {};
 
 TEST_P(IceraJob, ProgramsTheLayoutAndAReprogrammingTakesTheBadBlocksFromTheBitmaps) {
-  if (!FlexCopyTakesTheValue()) GTEST_SKIP() << "the framework copies read-back words by memory order on this host";
   const Bytes image = schemejob::PatternedImage(24, 31);
   const BadLists bad = {{5}, {16}, {}, {9, 20, 4095}};
   testjob::StdNandJob job(schemejob::World(GetParam().id, bad, image));
