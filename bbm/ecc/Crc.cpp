@@ -58,6 +58,10 @@ const Crc& Crc32Hcc() {
   static const Crc crc(32, 0x84088000u, true);
   return crc;
 }
+const Crc& Crc32Reflected() {
+  static const Crc crc(32, 0xEDB88320u, true);
+  return crc;
+}
 const Crc& Crc16Qrvn() {
   static const Crc crc(16, 0x8005u, false);
   return crc;
@@ -74,6 +78,12 @@ const uint32_t* Crc32MsbFirstTableGet() { return Crc32MsbFirst().TableGet(); }
 uint32_t Crc32Reflected84088000(const uint8_t* data, uint32_t length) { return Crc32Hcc().Update(1, data, length); }
 
 uint32_t Crc32Reflected84088000Byte(uint32_t crc, uint8_t byte) { return Crc32Hcc().ByteUpdate(crc, byte); }
+
+uint32_t Crc32Ieee(const uint8_t* data, uint32_t length) {
+  return ~Crc32Reflected().Update(0xFFFFFFFFu, data, length);
+}
+
+const uint32_t* Crc32IeeeTableGet() { return Crc32Reflected().TableGet(); }
 
 uint16_t CalcCRC(const uint8_t* data, uint32_t length) {
   const uint32_t crc = Crc16Qrvn().Update(0x4F4E, data, length);
