@@ -27,11 +27,13 @@ BadBlockMgr* BBMgr_Datalight_FlashFX_Tera::Construct(BB_SCHEME_PARAMS* p) {
   return BBSchemeBuild<BBMgr_Datalight_FlashFX_Tera>(p);
 }
 
-BBMgr_Datalight_FlashFX_Tera::BBMgr_Datalight_FlashFX_Tera(
-    uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max, uint32_t page_size,
-    uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
-    uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
-    uint32_t bb_mark_offset)
+BBMgr_Datalight_FlashFX_Tera::BBMgr_Datalight_FlashFX_Tera(uint32_t dev_blocks, uint32_t img_blocks,
+                                                           uint32_t pages_per_blk, uint32_t blk_bad_max,
+                                                           uint32_t page_size, uint32_t spare_sz,
+                                                           FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                                           uint32_t die_avail_start, uint32_t die_img_start,
+                                                           uint32_t die_avail_end, uint32_t die_img_end,
+                                                           uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BBMgr_FfxBbmLine(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
                        dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
                        bb_mark_offset),

@@ -27,9 +27,8 @@ BadBlockMgr* BBMgrDatalight_v33_BCM5892::Construct(BB_SCHEME_PARAMS* p) {
   return BBSchemeBuild<BBMgrDatalight_v33_BCM5892>(p);
 }
 
-BBMgrDatalight_v33_BCM5892::BBMgrDatalight_v33_BCM5892(uint32_t dev_blocks, uint32_t img_blocks,
-                                                       uint32_t pages_per_blk, uint32_t blk_bad_max,
-                                                       uint32_t page_size, uint32_t spare_sz,
+BBMgrDatalight_v33_BCM5892::BBMgrDatalight_v33_BCM5892(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk,
+                                                       uint32_t blk_bad_max, uint32_t page_size, uint32_t spare_sz,
                                                        FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
                                                        uint32_t die_avail_start, uint32_t die_img_start,
                                                        uint32_t die_avail_end, uint32_t die_img_end,

@@ -112,9 +112,8 @@ int BBMgr_FfxBbmLine::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = logical;
   if (logical == m_dwHeaderLogical) {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = m_HeaderPhyBlock[s];
-    dbgprintf("HEADER was programmed to phical block for [0~3]: #%d, #%d, #%d, #%d\n",
-              static_cast<int>(phys[0]), static_cast<int>(phys[1]), static_cast<int>(phys[2]),
-              static_cast<int>(phys[3]));
+    dbgprintf("HEADER was programmed to phical block for [0~3]: #%d, #%d, #%d, #%d\n", static_cast<int>(phys[0]),
+              static_cast<int>(phys[1]), static_cast<int>(phys[2]), static_cast<int>(phys[3]));
     return 0;
   }
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -237,9 +236,9 @@ int BBMgr_FfxBbmLine::BMPBufferGenerate() {
       return 1;
     }
     std::memset(buf, 0xFF, m_dwHeaderSize);
-    const FfxBbmHeader::Params p = {m_dev_blocks,        m_ReservedAreaBlocks, m_HeaderPhyBlock[s],
-                                    m_HeaderPhyBlockNext[s], m_dwSerialNumber,  m_pages_per_blk,
-                                    m_mainarea_sz_bytes};
+    const FfxBbmHeader::Params p = {
+        m_dev_blocks,     m_ReservedAreaBlocks, m_HeaderPhyBlock[s], m_HeaderPhyBlockNext[s],
+        m_dwSerialNumber, m_pages_per_blk,      m_mainarea_sz_bytes};
     FfxBbmHeader::Build(buf, p, m_bad_blk_tbl[s], m_bad_blk_tbl[s] ? m_num_bad_listed[s] : 0);
     BBMgr_SwapEndian(buf, m_dwHeaderSize, nullptr, 0);
   }

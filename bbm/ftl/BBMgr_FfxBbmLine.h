@@ -34,8 +34,7 @@ class BBMgr_FfxBbmLine : public BadBlockMgr {
   uint32_t NumBlocksReadGet() override;
   // Image pages; the header pages as the image page with the header over
   // its main area, per socket.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window) override;
   // The framework's check, then per socket the header blocks, the
   // replacements and the header; 1 when the host asked to stop.
   int BadBlocksReadNotify() override;
@@ -68,10 +67,10 @@ class BBMgr_FfxBbmLine : public BadBlockMgr {
   // Pages of the header block that carry the header: 0 .. Hs / M.
   bool HeaderPageIs(uint32_t block, uint32_t page) const;
 
-  uint32_t m_dwReserve;             // R
-  uint32_t m_ReservedAreaBlocks;    // R + 2, the reserve the header names
+  uint32_t m_dwReserve;           // R
+  uint32_t m_ReservedAreaBlocks;  // R + 2, the reserve the header names
   uint32_t m_dwSerialNumber;
-  uint32_t m_dwHeaderSize;          // Hs
+  uint32_t m_dwHeaderSize;  // Hs
   uint32_t m_dwHeaderLogical;
   uint32_t m_HeaderPhyBlock[MAX_SOCKET_NUM];
   uint32_t m_HeaderPhyBlockNext[MAX_SOCKET_NUM];

@@ -30,13 +30,13 @@ class FfxBbmHeader {
   static constexpr uint32_t ENTRY_BLOCK_MASK = 0x0FFFFFFFu;
 
   struct Params {
-    uint32_t dev_blocks;     // D
-    uint32_t reserve;        // Rr, the reserve the header describes
-    uint32_t header_blk;     // H, the block the header is written to
-    uint32_t header_next;    // Hn, the second header block
+    uint32_t dev_blocks;   // D
+    uint32_t reserve;      // Rr, the reserve the header describes
+    uint32_t header_blk;   // H, the block the header is written to
+    uint32_t header_next;  // Hn, the second header block
     uint32_t serial;
     uint32_t pages_per_blk;
-    uint32_t main_bytes;     // M
+    uint32_t main_bytes;  // M
   };
 
   static uint32_t SizeGet(uint32_t reserve) { return kFieldBytes + 4 * reserve; }

@@ -58,6 +58,13 @@ class SchemeFixture : public BbmFixture {
     }
     EXPECT_EQ(s.NumWordsProgPerPageGet(block, page), kMainWords + kSpareWords);
   }
+  // Releases the most recently built scheme; what its destructors wrote
+  // to the debug console.
+  std::string Released(BadBlockMgr* s) {
+    ose::DebugClear();
+    Drop(s);
+    return ose::DebugText();
+  }
   // Releases the most recently built scheme, so that the pool has room for
   // the next.
   void Drop(BadBlockMgr* s) {

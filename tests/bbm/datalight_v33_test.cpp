@@ -51,12 +51,6 @@ class FfxV33 : public SchemeFixture {
     return pages;
   }
   bool InRange(uint32_t block) { return Host().RangeUnitSelected(1, block) != 0; }
-  // Releases the scheme; what the destructors wrote to the debug console.
-  std::string Released(BadBlockMgr* s) {
-    ose::DebugClear();
-    Drop(s);
-    return ose::DebugText();
-  }
 };
 
 TEST_F(FfxV33, CleanDevicesGetTheHeaderInTheSecondLastBlock) {
