@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bbm/ecc/Bch12Gf13Msb518.h"
 #include "bbm/ecc/Bch12Gf14Chunk1033.h"
 #include "bbm/ecc/Bch16Gf15BootRom.h"
+#include "bbm/ecc/Bch18Gf14Lsb1024.h"
 #include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 #include "bbm/ecc/Bch4Gf14Spare521.h"
 #include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/ecc/Bch4Gf13X1PocketMory.h"
+#include "bbm/ecc/Bch8Gf13Lsb512.h"
 #include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "bbm/ecc/Bch8Gf13PairsLsb515.h"
 #include "bbm/ecc/BchGf13Sector512.h"
@@ -186,6 +189,35 @@ std::vector<Case> BchCases() {
                        BchLfsr<168, true>::Reg r{};
                        ref.Bytes(r, d, 1033);
                        for (uint32_t t = 0; t < 21; ++t) o[t] = BchLfsr<168, true>::StringByte(r, t);
+                     }});
+  }
+  {
+    static const BchLfsr<252, true> ref(eccref::BchGenerator(14, 0x402B, 18));
+    cases.push_back({"Ecc_bch_1kIn_Out32Byte", 1024, 32,
+                     [](const uint8_t* d, uint8_t* o) { Ecc_bch_1kIn_Out32Byte(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<252, true>::Reg r{};
+                       ref.Bytes(r, d, 1024);
+                       for (uint32_t k = 0; k < 32; ++k) o[k] = BchLfsr<252, true>::StringByte(r, k);
+                     }});
+  }
+  {
+    static const BchLfsr<104, true> ref(eccref::BchGenerator(13, 0x201B, 8));
+    cases.push_back({"Ecc_bch_512In_Out16Byte", 512, 13,
+                     [](const uint8_t* d, uint8_t* o) { Ecc_bch_512In_Out16Byte(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<104, true>::Reg r{};
+                       ref.Bytes(r, d, 512);
+                       for (uint32_t k = 0; k < 13; ++k) o[k] = BchLfsr<104, true>::StringByte(r, k);
+                     }});
+  }
+  {
+    static const BchLfsr<156, false> ref(eccref::BchGenerator(13, 0x201B, 12));
+    cases.push_back({"Bch12Parity", 518, 20, [](const uint8_t* d, uint8_t* o) { Bch12Parity(d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<156, false>::Reg r{};
+                       ref.Bytes(r, d, 518);
+                       for (uint32_t k = 0; k < 20; ++k) o[k] = BchLfsr<156, false>::StringByte(r, k);
                      }});
   }
   {

@@ -78,4 +78,25 @@ inline Bits BitsOf(const std::vector<uint8_t>& bytes, bool msbFirst) {
   return b;
 }
 
+// Bits packed into bytes, each byte from bit 7 (msbFirst) or from bit 0,
+// zero bits to fill the last byte.
+inline std::vector<uint8_t> BytesOf(const Bits& bits, bool msbFirst) {
+  std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) out[i / 8] = static_cast<uint8_t>(out[i / 8] | 1u << (msbFirst ? 7 - i % 8 : i % 8));
+  return out;
+}
+
+// The parity bits as a code stores them, from x^(r-1) down.
+inline Bits HighFirst(Bits remainder) { return Bits(remainder.rbegin(), remainder.rend()); }
+
+// The value at a^j of the polynomial whose coefficients are `word`, the
+// highest power first: 0 for every j = 1 .. 2t when `word` is a codeword.
+inline uint32_t Syndrome(const ecctest::Field& f, const Bits& word, int j) {
+  const uint32_t x = f.Pow(j);
+  uint32_t acc = 0;
+  for (uint8_t b : word) acc = f.Mul(acc, x) ^ b;
+  return acc;
+}
+
 }  // namespace bchref

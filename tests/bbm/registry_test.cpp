@@ -200,6 +200,9 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (const Registered& r : got) ids.push_back(r.id);
   for (uint32_t id : {0x1u, 0xB5u, 0xC0u, 0xD1u, 0xFBu, 0x116u, 0x12Bu, 0x13Bu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // And the page-level table family.
+  for (uint32_t id : {0xE3u, 0xF4u, 0x110u, 0x11Du, 0x12Eu, 0x12Fu, 0x133u, 0x135u, 0x13Au, 0x13Fu, 0x141u, 0x143u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So is the reserved-block-area family.
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bbm/ecc/Hamming16Chunk256.h"
 #include "bbm/page_bbt/BBMgr_VXQ_BBT.h"
 #include "tests/bbm/SchemeJob.h"
 

@@ -1,0 +1,32 @@
+#include "bbm/page_bbt/BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT.h"
+
+#include "bbm/framework/BBSchemeRegistry.h"
+
+namespace {
+const char _BBSchemeName[] = "Skip VXQ BBT MPF V2 2PBBT";
+const char _BBFileName[] = "..\\BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT.cpp";
+const uint32_t _BBUniqueID = 0x12F;
+const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT::Construct;
+}  // namespace
+
+bool BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT::QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer) {
+  return BBSchemeQueryAnswer(code, answer, _BBSchemeName, _BBUniqueID, _BBFileName, _fpBBSchemeCtr);
+}
+
+BadBlockMgr* BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT::Construct(BB_SCHEME_PARAMS* p) {
+  return BBSchemeBuild<BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT>(p);
+}
+
+BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT::BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT(uint32_t dev_blocks, uint32_t img_blocks,
+                                                                 uint32_t pages_per_blk, uint32_t blk_bad_max,
+                                                                 uint32_t page_size, uint32_t spare_sz,
+                                                                 FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
+                                                                 uint32_t die_avail_start, uint32_t die_img_start,
+                                                                 uint32_t die_avail_end, uint32_t die_img_end,
+                                                                 uint32_t dev_avail_max, uint32_t bb_mark_offset)
+    : BBMgr_Skip_VXQ_BBT_MPF_V2(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                                dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end,
+                                dev_avail_max, bb_mark_offset) {
+  m_szDtorLine = "BBMgr_Skip_VXQ_BBT_MPF_V2_2PBBT: dtor\n";
+  m_dwTablePages = 2;
+}
