@@ -33,17 +33,6 @@ Bytes SectorCode(const uint8_t* d) {
 
 class FfxV33 : public SchemeFixture {
  protected:
-  // Page `page` of logical `block` per socket from a window of that block
-  // whose bytes are `fill`; the mode in `mode`.
-  std::vector<Bytes> Pages(BadBlockMgr& s, uint32_t block, uint32_t page, BadBlockMgr::DATA_MODE_E& mode,
-                           uint8_t fill = 0x5A) {
-    ImageWindow w(block, 1, fill);
-    uint8_t* data[4] = {};
-    EXPECT_TRUE(Host().Run([&] { s.PageDataGet(block, page, mode, data, w.Info()); })) << LastText();
-    std::vector<Bytes> out;
-    for (uint8_t* p : data) out.push_back(p ? Bytes(p, p + kPageBytes) : Bytes());
-    return out;
-  }
   std::vector<Bytes> HeaderPages(BadBlockMgr& s, uint32_t logical) {
     BadBlockMgr::DATA_MODE_E mode{};
     auto pages = Pages(s, logical, 0, mode);

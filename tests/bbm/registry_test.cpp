@@ -208,7 +208,7 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So is the flash-translation-layer line.
-  for (uint32_t id : {0x4Cu, 0x8Du, 0x8Eu, 0xCEu, 0xD0u, 0xD2u, 0xD4u, 0xECu, 0x107u, 0x117u})
+  for (uint32_t id : {0x4Cu, 0x6Fu, 0x8Du, 0x8Eu, 0xCEu, 0xD0u, 0xD2u, 0xD4u, 0xECu, 0x107u, 0x117u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
