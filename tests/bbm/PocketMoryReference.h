@@ -12,7 +12,7 @@ namespace pocketref {
 
 inline bchref::Bits Generator() {
   const bchref::Bits g = bchref::Generator(ecctest::Field{13, 0x201B}, 4);
-  bchref::Bits x1(g.size() + 1, 0); // times (x + 1)
+  bchref::Bits x1(g.size() + 1, 0);  // times (x + 1)
   for (size_t i = 0; i < g.size(); ++i) {
     x1[i] ^= g[i];
     x1[i + 1] ^= g[i];
@@ -22,11 +22,9 @@ inline bchref::Bits Generator() {
 
 // The 7 code bytes: the 53 parity bits from the highest power down, three
 // zero bits to fill the last byte.
-inline std::vector<uint8_t> Code(const std::vector<uint8_t> &message) {
+inline std::vector<uint8_t> Code(const std::vector<uint8_t>& message) {
   static const bchref::Bits g = Generator();
-  return bchref::BytesOf(
-      bchref::HighFirst(bchref::Remainder(bchref::BitsOf(message, true), g)),
-      true);
+  return bchref::BytesOf(bchref::HighFirst(bchref::Remainder(bchref::BitsOf(message, true), g)), true);
 }
 
-} // namespace pocketref
+}  // namespace pocketref

@@ -7,27 +7,11 @@
 
 #include "bbm/ecc/Hamming22Tools128.h"
 #include "tests/bbm/HammingReference.h"
+#include "tests/bbm/ToolsEccReference.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// LP over the odd bytes' index bits (k < lines), CP over the XOR of all
-// bytes, straight from the description.
-uint32_t Reference(const Bytes& d) {
-  const int lines = d.size() <= 4 ? 2 : 7;
-  uint32_t lp = 0, cp = 0;
-  uint8_t x = 0;
-  for (size_t i = 0; i < d.size(); ++i) {
-    x ^= d[i];
-    if (!__builtin_parity(d[i])) continue;
-    for (int k = 0; k < lines; ++k) lp ^= 1u << (2 * k + (i >> k & 1));
-  }
-  for (int b = 0; b < 8; ++b)
-    if (x >> b & 1)
-      for (int k = 0; k < 3; ++k) cp ^= 1u << (2 * k + (b >> k & 1));
-  return lp | cp << 16;
-}
 
 TEST(ToolsCalculateEcc, ErasedAndZeroGiveZeroAndOneBitIsLocated) {
   EXPECT_EQ(tools_calculate_ecc(Bytes(128, 0xFF).data(), 128), 0u);
@@ -45,12 +29,12 @@ TEST(ToolsCalculateEcc, EqualsTheDefinitionForPagesAndAddresses) {
     for (size_t n : {128u, 4u, 3u, 60u}) {
       const Bytes d = hamref::RandomBlock(seed, n);
       const uint32_t c = tools_calculate_ecc(d.data(), static_cast<uint32_t>(n));
-      EXPECT_EQ(c, Reference(d)) << seed << " " << n;
+      EXPECT_EQ(c, toolsref::Code(d)) << seed << " " << n;
       EXPECT_EQ(c & 0xFFC0C000u, 0u);
     }
   // Beyond 128 bytes only the first 128 count.
   const Bytes d = hamref::RandomBlock(5, 200);
-  EXPECT_EQ(tools_calculate_ecc(d.data(), 200), Reference(Bytes(d.begin(), d.begin() + 128)));
+  EXPECT_EQ(tools_calculate_ecc(d.data(), 200), toolsref::Code(Bytes(d.begin(), d.begin() + 128)));
 }
 
 }  // namespace
