@@ -6,6 +6,7 @@
 #include <new>
 
 #include "algorithm/LM_Phapi.h"
+#include "bbm/framework/TableReadBack.h"
 #include "platform/ose.h"
 
 const char* const BadBlockMgr::m_spec_func_BB_type = "Bad block handling type";
@@ -380,13 +381,11 @@ void BadBlockMgr::BBMgr_SwapEndian(uint8_t* src, uint32_t length, uint8_t* dst, 
 void BadBlockMgr::BBTable_Flexmemcpy(uint8_t* dst, uint8_t* src, uint32_t count, uint8_t width) {
   const uint32_t bits = width ? width : m_dev_word_size * 8;
   if (count == 0) count = m_page_size + m_spare_sz;
-  if (bits == 16) {
-    std::memmove(dst, src, static_cast<size_t>(count) * 2);
-  } else if (bits == 8) {
-    for (uint32_t k = 0; k < count; ++k) dst[k] = src[2 * k + 1];
-  } else {
+  // `src` holds the core's read-back words, 16-bit values in this machine's
+  // byte order: each is taken by value, so the bytes come out as on the
+  // big-endian board whatever the host's order.
+  if (!TableReadWordsToBytes(dst, reinterpret_cast<const uint16_t*>(src), count, bits))
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "BBTable_Flexmemcpy Error\n");
-  }
 }
 
 // ---- Offered to schemes ----

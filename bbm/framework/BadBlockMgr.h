@@ -168,8 +168,10 @@ class BadBlockMgr {
   // a page.
   virtual void BBMgr_SwapEndian(uint8_t* src, uint32_t length, uint8_t* dst, uint8_t width);
   virtual int BBMDisturbBlankCheck();
-  // Copies `count` 16-bit big-endian table entries to the bus layout (8-bit
-  // bus: low bytes only). width 0 = the bus width; count 0 = words of a page.
+  // Copies `count` read-back words (16-bit values in this machine's byte
+  // order) to the bus layout: each word's high byte, then its low byte; an
+  // 8-bit bus only the low bytes. width 0 = the bus width; count 0 = words
+  // of a page.
   virtual void BBTable_Flexmemcpy(uint8_t* dst, uint8_t* src, uint32_t count, uint8_t width);
   virtual int BB_QueryStyle();
   virtual int BB_InitialHandleBBMark();

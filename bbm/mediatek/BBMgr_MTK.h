@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_Qualcomm.h"
+#include "bbm/skip/BBMgr_Qualcomm.h"
 
 class BBMgr_MTK : public BBMgr_Qualcomm {
  public:

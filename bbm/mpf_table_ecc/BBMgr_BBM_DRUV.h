@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_BBM_DRUV : public BBMgr_QualcommPartitions {
  public:

@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_BBM_ZUV : public BBMgr_QualcommPartitions {
  public:

@@ -8,7 +8,7 @@
 #include "bbm/ecc/ByteHamming5.h"
 #include "bbm/ecc/ByteSumChecksum.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "platform/ose.h"

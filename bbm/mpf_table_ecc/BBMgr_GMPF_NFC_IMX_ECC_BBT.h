@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "bbm/framework/TableReadBack.h"
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
  public:
@@ -67,10 +67,9 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   void PrintMappedBlocks(int s);
   // Exchanges the two bytes of every 16-bit word of buf[0..n-1].
   static void SwapEndianBuff(uint8_t* buf, uint32_t n);
-  // The algorithm's read words to the page's bytes: width 16 the two bytes
-  // of each word, most significant first (the bus order); width 8 the low
-  // byte of each word. width 0 = the bus width; count 0 = words of a page.
-  // 553 "Flexmemcpy Error\n" for any other width.
+  // The algorithm's read words to the page's bytes as BBTable_Flexmemcpy
+  // lays them out, with this scheme's own 553 "Flexmemcpy Error\n" for a
+  // width other than 8 or 16.
   void Flexmemcpy(uint8_t* dst, const uint16_t* src, uint32_t count, uint8_t width);
 
  protected:

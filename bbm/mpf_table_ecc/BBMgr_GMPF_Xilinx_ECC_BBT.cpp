@@ -7,7 +7,7 @@
 #include "bbm/ecc/Hamming3ByteXilinx512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 
 namespace {
 const char _BBSchemeName[] = "Generic MPF NFC BBT ECC";

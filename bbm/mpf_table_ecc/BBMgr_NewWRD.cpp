@@ -7,7 +7,7 @@
 #include "bbm/ecc/Hamming3ByteMordale.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/framework/TableReadBack.h"
 #include "platform/ose.h"
 

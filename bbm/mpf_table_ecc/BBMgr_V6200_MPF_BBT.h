@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_V6200_MPF_BBT : public BBMgr_QualcommPartitions {
  public:

@@ -1,7 +1,6 @@
 #include "bbm/qmp/BBMgr_Calvenor_UBI.h"
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BlockMapLookup.h"
 #include "platform/ose.h"
 
 namespace {
@@ -78,14 +77,7 @@ uint32_t BBMgr_Calvenor_UBI::BlockPastEndGet(uint32_t logical, uint32_t phys, ui
 }
 
 int BBMgr_Calvenor_UBI::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  uint32_t mapped[4];
-  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, logical, mapped)) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return 0;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (mapped[s] != kNoBlock) phys[s] = mapped[s];
-  return 0;
+  return MappedBlockTranslate(logical, phys);
 }
 
 void BBMgr_Calvenor_UBI::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
@@ -95,14 +87,5 @@ void BBMgr_Calvenor_UBI::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
     return;
   }
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
-  uint32_t phys[4];
-  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, block, phys)) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (phys[s] == kNoBlock) {
-      mode = DATA_MODE_SCHEME;
-      data[s] = nullptr;
-    }
+  UnmappedPageDrop(block, mode, data);
 }

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_KD410_Broadcom : public BBMgr_QualcommPartitions {
  public:

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BlockMapLookup.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/ose.h"
 
@@ -29,53 +28,17 @@ BBMgr_MBBS_MPF::BBMgr_MBBS_MPF(uint32_t dev_blocks, uint32_t img_blocks, uint32_
                                uint8_t dev_word_bits, uint32_t die_avail_start, uint32_t die_img_start,
                                uint32_t die_avail_end, uint32_t die_img_end, uint32_t dev_avail_max,
                                uint32_t bb_mark_offset)
-    : BBMgr_QualcommPartitions(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz,
-                               flashapi_p, dev_word_bits, die_avail_start, die_img_start, die_avail_end,
-                               die_img_end, dev_avail_max, bb_mark_offset),
-      m_bbs_part{0, 1},
-      m_bad_flags{nullptr, nullptr, nullptr, nullptr} {}
+    : BBMgr_MbbsPartitions(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                           dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
+                           bb_mark_offset),
+      m_bbs_part{0, 1} {}
 
-BBMgr_MBBS_MPF::~BBMgr_MBBS_MPF() {
-  dbgprintf("BBMgr_MBBS_MPF: dtor\n");
-  for (uint8_t*& flags : m_bad_flags) {
-    if (flags && m_flashapi_p) m_flashapi_p->MemFree(flags);
-    flags = nullptr;
-  }
-}
+BBMgr_MBBS_MPF::~BBMgr_MBBS_MPF() { dbgprintf("BBMgr_MBBS_MPF: dtor\n"); }
 
 int BBMgr_MBBS_MPF::HasSpecialBBmark() { return 1; }
 
-int BBMgr_MBBS_MPF::BBMDisturbBlankCheck() { return 1; }
-
 void BBMgr_MBBS_MPF::MbbsParamsRead() {
-  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
-    const char* const kinds[3] = {"Start", "Length", "Size"};
-    uint32_t v[3] = {0, 0, 0};
-    bool present = true;
-    for (int k = 0; k < 3 && present; ++k) {
-      char name[kNameMax];
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %d %s", static_cast<int>(i), kinds[k]);
-      present = m_flashapi_p->SFValueGet(name, &v[k]);
-    }
-    if (!present) {
-      m_part_start[i] = m_part_end[i] = m_part_length[i] = m_part_size[i] = kNoBlock;
-      continue;
-    }
-    if (v[1] > v[2]) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition size too small for data.");
-      return;
-    }
-    // Partition 1 is not compared with partition 0; from partition 2 on an
-    // undefined predecessor (Start + Size all ones twice) is refused here.
-    if (i >= 2 && m_part_start[i - 1] + m_part_size[i - 1] > v[0]) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition overlap.");
-      return;
-    }
-    m_part_start[i] = v[0];
-    m_part_length[i] = v[1];
-    m_part_size[i] = v[2];
-    m_part_end[i] = v[0] + v[2] - 1;
-  }
+  MbbsPartitionsRead(false);
 
   for (uint32_t j = 0; j < MBBS_GROUPS_SPLIT; ++j) {
     char name[kNameMax];
@@ -120,35 +83,27 @@ void BBMgr_MBBS_MPF::Initialize() {
                                                     SpecialBBMarkSettingsGet(m_flashapi_p));
 }
 
-int BBMgr_MBBS_MPF::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  uint32_t mapped[4];
-  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, logical, mapped)) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return 0;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (mapped[s] != kNoBlock) phys[s] = mapped[s];
-  return 0;
-}
-
 void BBMgr_MBBS_MPF::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                                  ImagePageInfo& window) {
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
-  uint32_t phys[4];
-  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, block, phys)) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return;
+  UnmappedPageDrop(block, mode, data);
+}
+
+bool BBMgr_MBBS_MPF::WholeUnitsMap(int s, uint64_t start, uint64_t end, uint32_t step) {
+  uint32_t* map = m_dwBlockMap[s];
+  const uint8_t* flags = m_bad_flags[s];
+  bool anyGood = false;
+  for (uint64_t b = start; b <= end; b += step) {
+    const uint64_t unitEnd = b + step;
+    bool good = unitEnd <= m_dev_blocks;
+    for (uint64_t k = b; good && k < unitEnd; ++k) good = flags[k] == 0;
+    for (uint64_t k = b; k < unitEnd && k < m_dev_blocks; ++k) map[k] = good ? static_cast<uint32_t>(k) : kNoBlock;
+    anyGood = anyGood || good;
   }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (phys[s] == kNoBlock) {
-      mode = DATA_MODE_SCHEME;
-      data[s] = nullptr;
-    }
+  return anyGood;
 }
 
 bool BBMgr_MBBS_MPF::UnitGroupMap(int s, int32_t first, int32_t last, uint32_t step) {
-  uint32_t* map = m_dwBlockMap[s];
-  const uint8_t* flags = m_bad_flags[s];
   for (int32_t i = first; i <= last && i < static_cast<int32_t>(QMP_PARTITIONS); ++i) {
     const uint32_t a = static_cast<uint32_t>(i);
     // Only a tail of undefined partitions can follow the defined ones.
@@ -163,14 +118,7 @@ bool BBMgr_MBBS_MPF::UnitGroupMap(int s, int32_t first, int32_t last, uint32_t s
       ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
       return false;
     }
-    bool anyGood = false;
-    for (uint64_t b = start; b <= end; b += step) {
-      const uint64_t unitEnd = b + step;
-      bool good = unitEnd <= m_dev_blocks;
-      for (uint64_t k = b; good && k < unitEnd; ++k) good = flags[k] == 0;
-      for (uint64_t k = b; k < unitEnd && k < m_dev_blocks; ++k) map[k] = good ? static_cast<uint32_t>(k) : kNoBlock;
-      anyGood = anyGood || good;
-    }
+    const bool anyGood = step == 1 ? GoodBlocksMap(s, start, end) : WholeUnitsMap(s, start, end, step);
     if (!anyGood) {
       PartitionShortReport(s, a, kNotEnoughText);
       return true;

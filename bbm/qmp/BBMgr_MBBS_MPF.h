@@ -1,6 +1,6 @@
 // "Multi bad block scheme multi partition style": up to 16 job-given
-// partitions ("ALG_MBBS: Partition n Start", "... Length", "... Size", n =
-// 0 to 15) whose bad blocks are handled in three consecutive groups:
+// partitions (see BBMgr_MbbsPartitions) whose bad blocks are handled in
+// three consecutive groups:
 //   group 1, partitions 0 .. BBS 0: a bad block is left out, its image block
 //     is written nowhere on that socket;
 //   group 2, partitions BBS 0 + 1 .. BBS 1: blocks go in pairs from each
@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/qmp/BBMgr_MbbsPartitions.h"
 
-class BBMgr_MBBS_MPF : public BBMgr_QualcommPartitions {
+class BBMgr_MBBS_MPF : public BBMgr_MbbsPartitions {
  public:
   static constexpr uint32_t MBBS_GROUPS_SPLIT = 2;  // BBS 0 and BBS 1
 
@@ -29,18 +29,10 @@ class BBMgr_MBBS_MPF : public BBMgr_QualcommPartitions {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  using BBMgr_QualcommPartitions::BlockNumTranslate;
-  // phys[s] = the socket's map entry. A block left out on a socket keeps the
-  // caller's pre-filled value there: the algorithm refuses to address a
-  // block outside the device on a socket that takes part, and the socket
-  // gets no page data for it, so nothing is sent to it.
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
   // The image's page; a socket whose map has no block for it gets none.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;
   int HasSpecialBBmark() override;
-  // The blank check goes through the maps and leaves out what is not mapped.
-  int BBMDisturbBlankCheck() override;
   ~BBMgr_MBBS_MPF() override;
   void MapBlocks() override;
 
@@ -52,7 +44,8 @@ class BBMgr_MBBS_MPF : public BBMgr_QualcommPartitions {
   // unit that is mapped one to one when all its blocks are good and left
   // out otherwise.
   bool UnitGroupMap(int s, int32_t first, int32_t last, uint32_t step);
+  // One partition's units of `step` blocks; whether one of them was good.
+  bool WholeUnitsMap(int s, uint64_t start, uint64_t end, uint32_t step);
 
   uint32_t m_bbs_part[MBBS_GROUPS_SPLIT];  // last partition of group 1 and of group 2
-  uint8_t* m_bad_flags[MAX_SOCKET_NUM];    // one byte per device block, 1 = listed bad
 };

@@ -7,7 +7,6 @@
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/BlockMapLookup.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "platform/byteorder.h"
 #include "platform/ose.h"
 
 namespace {
@@ -38,11 +37,10 @@ BBMgr_MBBS_MPF_BCH4::BBMgr_MBBS_MPF_BCH4(uint32_t dev_blocks, uint32_t img_block
                                          FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
                                          uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
                                          uint32_t dev_avail_max, uint32_t bb_mark_offset)
-    : BBMgr_QualcommPartitions(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz,
-                               flashapi_p, dev_word_bits, die_avail_start, die_img_start, die_avail_end,
-                               die_img_end, dev_avail_max, bb_mark_offset),
+    : BBMgr_MbbsPartitions(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                           dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
+                           bb_mark_offset),
       m_bbs_part(0),
-      m_bad_flags{nullptr, nullptr, nullptr, nullptr},
       m_must_good(nullptr),
       m_bbt_location(dev_blocks - 1),
       m_bbt_reserved(4),
@@ -60,47 +58,16 @@ BBMgr_MBBS_MPF_BCH4::~BBMgr_MBBS_MPF_BCH4() {
     p = nullptr;
   };
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    release(m_bad_flags[s]);
     release(m_bbt_page[s]);
     release(m_phys_page[s]);
   }
   release(m_must_good);
 }
 
-int BBMgr_MBBS_MPF_BCH4::BBMDisturbBlankCheck() { return 1; }
-
 int BBMgr_MBBS_MPF_BCH4::BB_QueryStyle() { return BBMARK_TABLE; }
 
 void BBMgr_MBBS_MPF_BCH4::PartitionsRead() {
-  for (uint32_t i = 0; i < QMP_PARTITIONS; ++i) {
-    const char* const kinds[3] = {"Start", "Length", "Size"};
-    uint32_t v[3] = {0, 0, 0};
-    bool present = true;
-    for (int k = 0; k < 3 && present; ++k) {
-      char name[kNameMax];
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %d %s", static_cast<int>(i), kinds[k]);
-      present = m_flashapi_p->SFValueGet(name, &v[k]);
-    }
-    if (!present) {
-      m_part_start[i] = m_part_end[i] = m_part_length[i] = m_part_size[i] = kNoBlock;
-      continue;
-    }
-    if (v[1] > v[2]) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition size too small for data.");
-      return;
-    }
-    // Partition 1 is not compared with partition 0; from partition 2 on an
-    // undefined predecessor (Start + Size all ones twice) is refused here.
-    if (i >= 2 && m_part_start[i - 1] + m_part_size[i - 1] > v[0]) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition overlap.");
-      return;
-    }
-    m_part_start[i] = v[0];
-    m_part_length[i] = v[1];
-    m_part_size[i] = v[2];
-    m_part_end[i] = v[0] + v[2] - 1;
-    dbgprintf("Partition %d Start 0x%X Length 0x%X Size 0x%X\n", static_cast<int>(i), v[0], v[1], v[2]);
-  }
+  MbbsPartitionsRead(true);
 
   m_bbs_part = 0;
   m_flashapi_p->SFValueGet("ALG_MBBS: BBS 0 partition", &m_bbs_part);
@@ -202,17 +169,6 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   GoodBlocksRead();
 }
 
-int BBMgr_MBBS_MPF_BCH4::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  uint32_t mapped[4];
-  if (!BlockMapLookup(m_dwBlockMap, m_dev_blocks, logical, mapped)) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return 0;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (mapped[s] != kNoBlock) phys[s] = mapped[s];
-  return 0;
-}
-
 bool BBMgr_MBBS_MPF_BCH4::TableBlock(uint32_t block) const {
   return block + 1 == m_dev_blocks || block + 2 == m_dev_blocks;
 }
@@ -310,23 +266,11 @@ int BBMgr_MBBS_MPF_BCH4::BB_TableQueryPage(int index, int& block, int& page) {
   return 1;
 }
 
-void BBMgr_MBBS_MPF_BCH4::PageWordsCopy(uint8_t* dst, const uint16_t* words) {
-  // The read words are the bus's values: an 8-bit bus carries its byte in
-  // the low half, a 16-bit bus its first byte in the high half.
-  const uint32_t count = m_page_size + m_spare_sz;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (m_dev_word_size == 2)
-      StoreBE16(dst + 2 * i, words[i]);
-    else
-      dst[i] = static_cast<uint8_t>(words[i]);
-  }
-}
-
 int BBMgr_MBBS_MPF_BCH4::BB_TableAnalyzeResult(int, uint16_t* data[4]) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (m_BBTExist & (1u << s)) continue;
     if (!data[s] || !m_phys_page[s] || !m_bbt_page[s]) continue;
-    PageWordsCopy(m_phys_page[s], data[s]);
+    BBTable_Flexmemcpy(m_phys_page[s], reinterpret_cast<uint8_t*>(data[s]), 0, 0);
     ConvertPhysicalPageToLogicPage(m_phys_page[s], m_bbt_page[s]);
     if (m_dev_word_size == 2) BBMgr_SwapEndian(m_bbt_page[s], BBT_PAGE_BYTES, nullptr, 16);
     const uint8_t* pattern = m_bbt_page[s] + BBT_PATTERN_OFFSET;
@@ -383,8 +327,6 @@ int BBMgr_MBBS_MPF_BCH4::BadBlocksReadNotify() {
 }
 
 void BBMgr_MBBS_MPF_BCH4::BootGroupMap(int s) {
-  uint32_t* map = m_dwBlockMap[s];
-  const uint8_t* flags = m_bad_flags[s];
   for (uint32_t a = 0; a <= m_bbs_part && a < QMP_PARTITIONS; ++a) {
     // An undefined partition's first group would wrap around the blocks.
     if (!IsPartitionUsed(a)) {
@@ -395,13 +337,7 @@ void BBMgr_MBBS_MPF_BCH4::BootGroupMap(int s) {
     const uint32_t end = m_part_end[a];
     if (end < start) continue;
     for (uint64_t g = start; g <= end; g += m_uboot_group) {
-      bool anyGood = false;
-      for (uint64_t b = g; b < g + m_uboot_group && b < m_dev_blocks; ++b) {
-        const bool good = flags[b] == 0;
-        map[b] = good ? static_cast<uint32_t>(b) : kNoBlock;
-        anyGood = anyGood || good;
-      }
-      if (!anyGood) {
+      if (!GoodBlocksMap(s, g, g + m_uboot_group - 1)) {
         PartitionShortReport(s, a, kNotEnoughText);
         return;
       }

@@ -1,7 +1,6 @@
 // "Multi bad block scheme multi partition style" for targets whose boot
 // loader reads an on-device bad-block table and BCH-4 protected pages. Up
-// to 16 job-given partitions ("ALG_MBBS: Partition n Start", "... Length",
-// "... Size") in two groups:
+// to 16 job-given partitions (see BBMgr_MbbsPartitions) in two groups:
 //   group 1, partitions 0 .. BBS 0 (the boot loader): blocks go in groups
 //     of "MBBS BCH4: Blocks Group for U-Boot" from each Start; a bad block
 //     is left out, and a group without a good block ends the group;
@@ -16,9 +15,9 @@
 
 #include <cstdint>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/qmp/BBMgr_MbbsPartitions.h"
 
-class BBMgr_MBBS_MPF_BCH4 : public BBMgr_QualcommPartitions {
+class BBMgr_MBBS_MPF_BCH4 : public BBMgr_MbbsPartitions {
  public:
   static constexpr uint32_t BBT_MAIN_BYTES = 2048;
   static constexpr uint32_t BBT_SPARE_BYTES = 64;
@@ -41,17 +40,12 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_QualcommPartitions {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  using BBMgr_QualcommPartitions::BlockNumTranslate;
-  // phys[s] = the socket's map entry; a block left out keeps the caller's
-  // value, and the socket gets no page data for it.
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
   // Table blocks: page 0 is the socket's table page, the other pages stay
   // erased. Other blocks: the image's page, none where the map has no block.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;
   // Bad flags, the must-be-good check, then the maps and the tables.
   int BadBlocksReadNotify() override;
-  int BBMDisturbBlankCheck() override;
   int BB_QueryStyle() override;
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
@@ -76,12 +70,9 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_QualcommPartitions {
   // The table blocks of socket s, over whatever a partition mapped there.
   void TableBlocksMap(int s);
   void CreateBBT();
-  // One read page of words into the socket's page bytes.
-  void PageWordsCopy(uint8_t* dst, const uint16_t* words);
   bool TableBlock(uint32_t block) const;
 
   uint32_t m_bbs_part;           // last partition of group 1
-  uint8_t* m_bad_flags[MAX_SOCKET_NUM];
   uint8_t* m_must_good;          // one byte per device block, 1 = must be good
   uint32_t m_bbt_location;       // highest block that may hold a table
   uint32_t m_bbt_reserved;       // blocks from m_bbt_location down that may

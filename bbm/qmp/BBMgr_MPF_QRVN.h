@@ -7,7 +7,7 @@
 // logical block 0 are the image's.
 #pragma once
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_MPF_QRVN : public BBMgr_QualcommPartitions {
  public:

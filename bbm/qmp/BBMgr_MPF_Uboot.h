@@ -15,7 +15,7 @@
 //   528k..      map bytes 512k.. for k = 1..3, 7 bytes 0xFF, their code
 #pragma once
 
-#include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/skip/BBMgr_GenericMPF.h"
 
 class BBMgr_MPF_Uboot : public BBMgr_GenericMPF {
  public:

@@ -5,7 +5,7 @@
 // but never handed out.
 #pragma once
 
-#include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/skip/BBMgr_GenericMPF.h"
 
 class BBMgr_NFC_ECC_Multiple_Parition : public BBMgr_GenericMPF {
  public:

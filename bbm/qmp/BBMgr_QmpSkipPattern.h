@@ -6,7 +6,7 @@
 // and fails its socket; the mapping goes on.
 #pragma once
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_QmpSkipPattern : public BBMgr_QualcommPartitions {
  public:

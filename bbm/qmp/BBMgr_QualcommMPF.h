@@ -7,7 +7,7 @@
 // bad-block-mark code table follows the job's special-mark parameters.
 #pragma once
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_QualcommMPF : public BBMgr_QualcommPartitions {
  public:

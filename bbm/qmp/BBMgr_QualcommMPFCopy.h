@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "bbm/qmp/BBMgr_QualcommPartitions.h"
+#include "bbm/skip/BBMgr_QualcommPartitions.h"
 
 class BBMgr_QualcommMPFCopy : public BBMgr_QualcommPartitions {
  public:

@@ -2,7 +2,7 @@
 // name and ID of its own.
 #pragma once
 
-#include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/skip/BBMgr_GenericMPF.h"
 
 class BBMgr_XLoader_Skip : public BBMgr_GenericMPF {
  public:

@@ -1,7 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_PRA.h"
 
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/LargePageOnly.h"
+#include "bbm/skip/LargePageOnly.h"
 #include "platform/ose.h"
 
 namespace {

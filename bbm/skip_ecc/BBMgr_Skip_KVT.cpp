@@ -4,7 +4,7 @@
 
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/KvtBootStructure.h"
+#include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"

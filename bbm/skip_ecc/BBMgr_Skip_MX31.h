@@ -9,9 +9,9 @@
 // upward range and the boot blocks are kept out of the program range.
 #pragma once
 
-#include "bbm/skip/BBMgr_Skip.h"
+#include "bbm/skip_ecc/BBMgr_BootStructSkip.h"
 
-class BBMgr_Skip_MX31 : public BBMgr_Skip {
+class BBMgr_Skip_MX31 : public BBMgr_BootStructSkip {
  public:
   // Reads "Bad Block Marker Offset": 1 asks for mark offset 48, only on a
   // 2048-word main area.
@@ -26,38 +26,10 @@ class BBMgr_Skip_MX31 : public BBMgr_Skip {
   // The framework's, then the maps, the program range, and the structure
   // pages read from the image (signature checked).
   void Initialize() override;
-  using BBMgr_Skip::BlockNumTranslate;
-  // Entry `logical` of each socket's map; 40 past the device.
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
-  // The whole device.
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override;
   // Pages 0 to 7 of the four boot blocks from the socket's copy.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;
-  // The framework's, then every socket's copy back to the pages as read.
-  void NewDevicesNotify() override;
   // The framework's judgement, then the maps and the patched copies.
   int BadBlocksReadNotify() override;
   ~BBMgr_Skip_MX31() override;
-
-  // Little-endian words of the work space at a byte offset.
-  uint32_t GetWordOutOfWorkspace(uint32_t offset);
-  void PutWordIntoWorkspace(uint32_t offset, uint32_t value);
-  // True when the four bytes at the offset are the word, low byte first.
-  bool CompareWordOutOfWorkspace(uint32_t offset, uint32_t value);
-
- private:
-  // Bytes of the structure pages and of each socket's copy.
-  uint32_t CopyBytesGet() const;
-  uint8_t* CopyGet(int socket);
-  void CopiesReset();
-
-  uint32_t m_main_bytes;
-  uint32_t m_page_bytes;
-  uint32_t* m_map[MAX_SOCKET_NUM];
-  uint32_t m_phys[MAX_SOCKET_NUM];
-  uint32_t m_rec_flag[16];
-  uint32_t m_rec_block[16];
-  uint8_t* m_work;
 };

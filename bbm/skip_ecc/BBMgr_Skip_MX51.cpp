@@ -5,8 +5,7 @@
 
 #include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/BootStructCopies.h"
-#include "bbm/framework/KvtBootStructure.h"
+#include "bbm/skip_ecc/KvtBootStructure.h"
 #include "bbm/framework/SpecialBBMarkParams.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/byteorder.h"
@@ -19,12 +18,10 @@ const uint32_t _BBUniqueID = 0xB1;
 const BadBlockMgr::BBSchemeCtrFn _fpBBSchemeCtr = BBMgr_Skip_MX51::Construct;
 
 const char kNoMemory[] = "No Enough memory allocated\n";
-constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr uint32_t kMainBytes = 4096;
 constexpr uint32_t kSpareBytes = 224;
-constexpr uint32_t kBootBlocks = 4;
+constexpr uint32_t kBootBlocks = BBMgr_BootStructSkip::BOOT_BLOCKS;
 constexpr uint32_t kStructPages = 4;
-constexpr uint32_t kCopies = 1 + BadBlockMgr::MAX_SOCKET_NUM;
 constexpr uint32_t kProgramRange = 1;
 
 // The controller's sector: 512 data bytes, 12 more under the code, 14 code
@@ -68,17 +65,11 @@ BBMgr_Skip_MX51::BBMgr_Skip_MX51(uint32_t dev_blocks, uint32_t img_blocks, uint3
                                  FlashProgAPI* flashapi_p, uint8_t dev_word_bits, uint32_t die_avail_start,
                                  uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
                                  uint32_t dev_avail_max, uint32_t bb_mark_offset)
-    : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                 die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
-      m_main_bytes(m_mainarea_sz_bytes),
+    : BBMgr_BootStructSkip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
+                           dev_word_bits, die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max,
+                           bb_mark_offset, kStructPages, kSpareGap),
       m_spare_bytes(m_spare_sz_bytes),
-      m_page_bytes(m_page_sz_bytes),
       m_special_bbmark_p(nullptr),
-      m_map{nullptr, nullptr, nullptr, nullptr},
-      m_phys{0, 0, 0, 0},
-      m_rec_flag{},
-      m_rec_block{},
-      m_work(nullptr),
       m_badt_block(NO_BADT_BLOCK),
       m_page_buf{nullptr, nullptr, nullptr, nullptr} {
   dbgprintf("page pattern: %d + %d\n", static_cast<int>(m_main_bytes), static_cast<int>(m_spare_bytes));
@@ -93,26 +84,9 @@ BBMgr_Skip_MX51::~BBMgr_Skip_MX51() {
     for (uint8_t* buf : m_page_buf)
       if (buf) m_flashapi_p->MemFree(buf);
     if (m_special_bbmark_p) m_flashapi_p->MemFree(m_special_bbmark_p);
-    for (uint32_t* map : m_map)
-      if (map) m_flashapi_p->MemFree(map);
   }
   for (uint8_t*& buf : m_page_buf) buf = nullptr;
-  for (uint32_t*& map : m_map) map = nullptr;
   m_special_bbmark_p = nullptr;
-}
-
-uint32_t BBMgr_Skip_MX51::CopyBytesGet() const { return kStructPages * m_page_bytes; }
-
-uint8_t* BBMgr_Skip_MX51::CopyGet(int socket) { return bootcopies::CopyGet(m_work, CopyBytesGet(), socket); }
-
-void BBMgr_Skip_MX51::CopiesReset() { bootcopies::CopiesReset(m_work, CopyBytesGet()); }
-
-uint32_t BBMgr_Skip_MX51::GetWordOutOfWorkspace(uint32_t offset) { return LoadLE32(m_work + offset); }
-
-void BBMgr_Skip_MX51::PutWordIntoWorkspace(uint32_t offset, uint32_t value) { StoreLE32(m_work + offset, value); }
-
-bool BBMgr_Skip_MX51::CompareWordOutOfWorkspace(uint32_t offset, uint32_t value) {
-  return bootcopies::WordMatches(m_work + offset, value);
 }
 
 void BBMgr_Skip_MX51::Initialize() {
@@ -122,15 +96,7 @@ void BBMgr_Skip_MX51::Initialize() {
     ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
     return;
   }
-  for (uint32_t*& m : m_map) {
-    if (m) continue;
-    m = static_cast<uint32_t*>(m_flashapi_p->MemAlloc(m_dev_blocks * static_cast<uint32_t>(sizeof(uint32_t))));
-    if (!m) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemory);
-      return;
-    }
-    for (uint32_t i = 0; i < m_dev_blocks; ++i) m[i] = kAllOnes;
-  }
+  if (!MapsAllocate(kNoMemory)) return;
 
   // Below the reserve the host's selection stands; the reserve holds nothing.
   const uint64_t reserveFirst = static_cast<uint64_t>(m_dev_blocks) > uint64_t{m_blk_bad_max} + kBootBlocks
@@ -141,24 +107,7 @@ void BBMgr_Skip_MX51::Initialize() {
     m_flashapi_p->RangeUnitSelect(kProgramRange, static_cast<uint32_t>(i), i >= bootFirst ? 1 : 0);
   m_flashapi_p->RangeUnitCommit();
 
-  void* base = nullptr;
-  const uint32_t size = m_flashapi_p->WorkSpaceGet(&base);
-  if (!base || static_cast<uint64_t>(size) < static_cast<uint64_t>(CopyBytesGet()) * kCopies) {
-    ErrorRaise(ERR_NO_MEMORY, __LINE__, __FILE__, "Work Space not large enough, check Database !!!");
-    return;
-  }
-  m_work = static_cast<uint8_t*>(base);
-
-  const uint64_t from = static_cast<uint64_t>(m_page_bytes) * m_pages_per_blk * bootFirst;
-  if (from > kAllOnes) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return;
-  }
-  // What the image does not hold reads as erased.
-  std::memset(m_work, 0xFF, CopyBytesGet());
-  uint8_t* buf = m_work;
-  m_flashapi_p->ImageBufGet(static_cast<uint32_t>(from), &buf, CopyBytesGet());
-  if (buf != m_work) std::memmove(m_work, buf, CopyBytesGet());
+  if (!StructPagesRead()) return;
   for (uint32_t i = 0; i < 4; ++i) {
     if (m_work[kvt::kOffSignature + i] == static_cast<uint8_t>(kvt::kSignature >> (8 * i))) continue;
     m_flashapi_p->EvtLogPost("Wrong KVT Signature in data file");
@@ -166,14 +115,12 @@ void BBMgr_Skip_MX51::Initialize() {
     ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
     return;
   }
+  RecordsRead();
+  // The record after the last one in use has block 0; the one before names
+  // the "BADT" block.
   m_badt_block = NO_BADT_BLOCK;
-  for (uint32_t j = 0; j < kvt::kRecords; ++j) {
-    m_rec_flag[j] = GetWordOutOfWorkspace(kvt::PageByte(kvt::RecordFlagOffset(j), kSpareGap));
-    m_rec_block[j] = GetWordOutOfWorkspace(kvt::PageByte(kvt::RecordBlockOffset(j), kSpareGap));
-    // The record after the last one in use has block 0; the one before
-    // names the "BADT" block.
-    if (j >= 1 && m_rec_block[j] == 0 && m_rec_block[j - 1] != 0) m_badt_block = m_rec_block[j - 1];
-  }
+  for (uint32_t j = 1; j < kvt::kRecords; ++j)
+    if (m_rec_block[j] == 0 && m_rec_block[j - 1] != 0) m_badt_block = m_rec_block[j - 1];
   CopiesReset();
 
   if (!m_special_bbmark_p) MarkTableBuild();
@@ -225,19 +172,6 @@ int BBMgr_Skip_MX51::HasSpecialBBmark() { return 1; }
 
 uint16_t* BBMgr_Skip_MX51::GetSpecialBBmark() { return m_special_bbmark_p; }
 
-int BBMgr_Skip_MX51::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
-  if (logical >= m_dev_blocks) {
-    ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
-    return 0;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = m_map[s] ? m_map[s][logical] : kAllOnes;
-  return 0;
-}
-
-uint32_t BBMgr_Skip_MX51::NumBlocksProgGet() { return m_dev_blocks; }
-
-uint32_t BBMgr_Skip_MX51::NumBlocksReadGet() { return NumBlocksProgGet(); }
-
 bool BBMgr_Skip_MX51::BadtPageBuild(int s, const uint8_t* image_page) {
   uint8_t* page = m_page_buf[s];
   std::memcpy(page, image_page, m_page_bytes);
@@ -272,9 +206,7 @@ void BBMgr_Skip_MX51::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   if (!m_work) return;
   if (block + kBootBlocks >= m_dev_blocks && block < m_dev_blocks) {
-    if (page >= kStructPages) return;
-    mode = DATA_MODE_SCHEME;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = CopyGet(s) + static_cast<size_t>(page) * m_page_bytes;
+    BootPageServe(block, page, mode, data);
     return;
   }
   if (block != m_badt_block || page != 0 || !data[0]) return;
@@ -288,54 +220,17 @@ void BBMgr_Skip_MX51::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
   }
 }
 
-void BBMgr_Skip_MX51::NewDevicesNotify() {
-  BBMgr_Skip::NewDevicesNotify();
-  CopiesReset();
-}
-
 int BBMgr_Skip_MX51::BadBlocksReadNotify() {
   const int refused = BBMgr_Skip::BadBlocksReadNotify();
   if (refused) return refused;
   if (!m_map[0] || !m_work) return 0;
 
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    for (uint32_t i = 0; i < m_dev_blocks; ++i) m_map[s][i] = kAllOnes;
-  const uint32_t upwardEnd = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
-  for (uint32_t l = 0; l < upwardEnd; ++l) {
-    BBMgr_Skip::BlockNumTranslate(l, m_phys, 0);
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_map[s][l] = m_phys[s];
-  }
-  // The boot blocks on the four highest good blocks, in order from the top.
+  MapsBuild();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const BadBlkTable* list = m_bad_blk_tbl[s];
-    const uint32_t n = list ? m_num_bad_listed[s] : 0;
-    int64_t phys = static_cast<int64_t>(m_dev_blocks) - 1;
-    for (uint32_t i = 0; i < kBootBlocks && i < m_dev_blocks; ++i, --phys) {
-      for (;;) {
-        bool bad = false;
-        for (uint32_t b = 0; b < n && !bad; ++b) bad = list[b].bad_blk == phys;
-        if (!bad || phys < 0) break;
-        --phys;
-      }
-      m_map[s][m_dev_blocks - 1 - i] = phys >= 0 ? static_cast<uint32_t>(phys) : kAllOnes;
-    }
-  }
-
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    uint8_t* copy = CopyGet(s);
-    std::memcpy(copy, m_work, CopyBytesGet());
+    uint8_t* copy = CopyPatch(s);
     StoreLE32(copy + kvt::PageByte(kvt::kOffBootWord, kSpareGap), kBootWord);
-    if (upwardEnd >= kBootBlocks)
-      StoreLE32(copy + kvt::PageByte(kvt::kOffBlock, kSpareGap), m_map[s][upwardEnd - kBootBlocks]);
     StoreLE32(copy + kvt::PageByte(kvt::kOffWord56, kSpareGap), 1);
     StoreLE32(copy + kvt::PageByte(kvt::kOffWord60, kSpareGap), 1);
-    StoreLE32(copy + kvt::PageByte(kvt::kOffBadCount, kSpareGap), m_bad_blk_tbl[s] ? m_num_bad_listed[s] : 0);
-    for (uint32_t j = 0; j < kvt::kRecords; ++j) {
-      if (m_rec_flag[j] == kvt::kRecordUnused) continue;
-      // A record naming a block the device does not have is not mapped.
-      const uint32_t phys = m_rec_block[j] < m_dev_blocks ? m_map[s][m_rec_block[j]] : kAllOnes;
-      StoreLE32(copy + kvt::PageByte(kvt::RecordBlockOffset(j), kSpareGap), phys);
-    }
     for (uint32_t k = 0; k < kCodedSectors; ++k) SectorCode(copy + kSectorBytes * k);
   }
   return 0;

@@ -13,9 +13,9 @@
 // 14 code bytes of the 8-bit BCH) and 16 trailing bytes.
 #pragma once
 
-#include "bbm/skip/BBMgr_Skip.h"
+#include "bbm/skip_ecc/BBMgr_BootStructSkip.h"
 
-class BBMgr_Skip_MX51 : public BBMgr_Skip {
+class BBMgr_Skip_MX51 : public BBMgr_BootStructSkip {
  public:
   // Reads "Bad Block Marker Offset": 0, 2 and 3 ask for mark offsets 0, 96
   // and 183, only on a 4096-word main area.
@@ -31,29 +31,15 @@ class BBMgr_Skip_MX51 : public BBMgr_Skip {
   // structure pages read from the image (signature checked), the "BADT"
   // block, the mark table and the page buffers.
   void Initialize() override;
-  using BBMgr_Skip::BlockNumTranslate;
-  // Entry `logical` of each socket's map; 40 past the device.
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
-  // The whole device.
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override;
   // Pages 0 to 3 of the four boot blocks from the socket's copy; page 0 of
   // the "BADT" block with the socket's list.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override;
-  // The framework's, then every socket's copy back to the pages as read.
-  void NewDevicesNotify() override;
   // The framework's judgement, then the maps and the patched copies.
   int BadBlocksReadNotify() override;
   int HasSpecialBBmark() override;
   uint16_t* GetSpecialBBmark() override;
   ~BBMgr_Skip_MX51() override;
-
-  // Little-endian words of the work space at a byte offset.
-  uint32_t GetWordOutOfWorkspace(uint32_t offset);
-  void PutWordIntoWorkspace(uint32_t offset, uint32_t value);
-  // True when the four bytes at the offset are the word, low byte first.
-  bool CompareWordOutOfWorkspace(uint32_t offset, uint32_t value);
 
   static constexpr uint32_t NO_BADT_BLOCK = 0xFFFFFFFFu;
   // The logical block whose page 0 is the "BADT" page; NO_BADT_BLOCK when
@@ -61,23 +47,13 @@ class BBMgr_Skip_MX51 : public BBMgr_Skip {
   uint32_t BadtBlockGet() const { return m_badt_block; }
 
  private:
-  uint32_t CopyBytesGet() const;
-  uint8_t* CopyGet(int socket);
-  void CopiesReset();
   void MarkTableBuild();
   // Fills socket s's "BADT" page buffer from the image page; false when the
   // host's answer to a failure report stops the operation.
   bool BadtPageBuild(int socket, const uint8_t* image_page);
 
-  uint32_t m_main_bytes;
   uint32_t m_spare_bytes;
-  uint32_t m_page_bytes;
   uint16_t* m_special_bbmark_p;
-  uint32_t* m_map[MAX_SOCKET_NUM];
-  uint32_t m_phys[MAX_SOCKET_NUM];
-  uint32_t m_rec_flag[16];
-  uint32_t m_rec_block[16];
-  uint8_t* m_work;
   uint32_t m_badt_block;
   uint8_t* m_page_buf[MAX_SOCKET_NUM];
 };

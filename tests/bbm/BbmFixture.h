@@ -122,6 +122,22 @@ class BbmFixture : public ::testing::Test {
   }
   std::string LastText() { return Host().LastError() ? Host().LastError()->Text() : std::string(); }
 
+  // A scheme's layout refused with `code` and `text`: by Initialize, or with
+  // `atMapping` (Initialize then passes) by the first mapping, after a
+  // detection without bad blocks.
+  void RefusalCheck(BadBlockMgr& s, bool atMapping, uint32_t code, const std::string& text) {
+    uint32_t got = RunCode([&] { s.Initialize(); });
+    if (atMapping) {
+      ASSERT_EQ(got, 0u) << LastText();
+      got = RunCode([&] {
+        Report(s, {{}, {}, {}, {}});
+        s.BadBlocksReadNotify();
+      });
+    }
+    EXPECT_EQ(got, code);
+    EXPECT_EQ(LastText(), text);
+  }
+
   sim::SimWorld m_world;
   BadBlockMgr::BB_SCHEME_PARAMS m_params{};
   std::vector<BadBlockMgr*> m_built;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_QualcommEFS.h"
+#include "bbm/skip/BBMgr_QualcommEFS.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeFixture.h"

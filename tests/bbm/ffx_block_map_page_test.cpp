@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbm/framework/FfxBlockMapPage.h"
+#include "bbm/ftl/FfxBlockMapPage.h"
 #include "tests/bbm/BbmFixture.h"
 
 namespace {

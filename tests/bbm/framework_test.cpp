@@ -550,17 +550,31 @@ TEST_F(Framework, SwapEndianRefusesBadArguments) {
 
 TEST_F(Framework, FlexmemcpyLaysTableEntriesOutForTheBus) {
   ProbeScheme* s = Make();
-  uint8_t src[4] = {0x00, 0x12, 0x03, 0x45};
+  // The core keeps its read-back words as 16-bit values in this machine's
+  // byte order; each entry's bytes must come out by value, high byte first,
+  // whatever that order is.
+  uint16_t words[3] = {0x0012, 0x0345, 0xA55A};
+  auto* src = reinterpret_cast<uint8_t*>(words);
+  struct Row {
+    uint8_t width;  // 0: the 8-bit device's own width
+    std::vector<uint8_t> bytes;
+  } const rows[] = {{0, {0x12, 0x45, 0x5A}}, {8, {0x12, 0x45, 0x5A}}, {16, {0x00, 0x12, 0x03, 0x45, 0xA5, 0x5A}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.width));
+    std::vector<uint8_t> dst(8, 0xEE);
+    ASSERT_TRUE(Host().Run([&] { s->BBTable_Flexmemcpy(dst.data(), src, 3, r.width); }));
+    std::vector<uint8_t> expect = r.bytes;
+    expect.resize(8, 0xEE);
+    EXPECT_EQ(dst, expect);
+  }
   uint8_t dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-  ASSERT_TRUE(Host().Run([&] { s->BBTable_Flexmemcpy(dst, src, 2, 0); }));  // 8-bit device
-  EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{0x12, 0x45, 0xEE, 0xEE}));
-  ASSERT_TRUE(Host().Run([&] { s->BBTable_Flexmemcpy(dst, src, 2, 16); }));
-  EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{0x00, 0x12, 0x03, 0x45}));
   EXPECT_EQ(RunCode([&] { s->BBTable_Flexmemcpy(dst, src, 2, 32); }), 553u);
   EXPECT_EQ(LastText(), "BBTable_Flexmemcpy Error\n");
   // Count 0 is the words of a page.
-  std::vector<uint8_t> table(2 * (kMainWords + kSpareWords), 0x77), out(kMainWords + kSpareWords + 1, 0);
-  ASSERT_TRUE(Host().Run([&] { s->BBTable_Flexmemcpy(out.data(), table.data(), 0, 8); }));
+  std::vector<uint16_t> table(kMainWords + kSpareWords, 0xEE77);
+  std::vector<uint8_t> out(kMainWords + kSpareWords + 1, 0);
+  ASSERT_TRUE(Host().Run([&] { s->BBTable_Flexmemcpy(out.data(), reinterpret_cast<uint8_t*>(table.data()), 0, 8); }));
+  EXPECT_EQ(out[0], 0x77);
   EXPECT_EQ(out[kMainWords + kSpareWords - 1], 0x77);
   EXPECT_EQ(out[kMainWords + kSpareWords], 0x00);
 }

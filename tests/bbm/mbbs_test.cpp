@@ -214,18 +214,7 @@ TEST_F(Mbbs, LayoutErrors) {
     Host().ParamSet("ALG_MBBS: BBS 1 partition", r.bbs1);
     BadBlockMgr* s = Constructed(0xF3);
     ASSERT_NE(s, nullptr);
-    const uint32_t init = RunCode([&] { s->Initialize(); });
-    if (r.atMapping) {
-      ASSERT_EQ(init, 0u) << LastText();
-      EXPECT_EQ(RunCode([&] {
-                  Report(*s, {{}, {}, {}, {}});
-                  s->BadBlocksReadNotify();
-                }),
-                r.code);
-    } else {
-      EXPECT_EQ(init, r.code);
-    }
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Released(s);
     for (int i = 0; i < 16; ++i)
       for (const char* k : {"Start", "Length", "Size"}) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_MODE4.h"
-#include "bbm/skip/BBMgr_MODE5.h"
+#include "bbm/skip_ecc/BBMgr_MODE4.h"
+#include "bbm/skip_ecc/BBMgr_MODE5.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeJob.h"
 

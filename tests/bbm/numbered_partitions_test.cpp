@@ -22,21 +22,6 @@ constexpr uint32_t kSamEcc = 0x127;
 constexpr uint32_t kCalvenor = 0x109;
 constexpr uint32_t kUbi = 0x114;
 
-// The 3 x n parameters of partitions 1..n as given, the rest not used.
-template <class Setter>
-void NumberedParamsEach(const std::vector<Partition>& parts, int n, Setter set) {
-  for (int p = 0; p < n; ++p) {
-    const Partition q = p < static_cast<int>(parts.size()) ? parts[p] : Partition{kNone, kNone, 0};
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %d Start", p + 1);
-    set(name, q.start);
-    std::snprintf(name, sizeof name, "QMP Partition %d End", p + 1);
-    set(name, q.end);
-    std::snprintf(name, sizeof name, "QMP Partition %d Length", p + 1);
-    set(name, q.length);
-  }
-}
-
 struct Scheme {
   uint32_t id;
   int partitions;
@@ -51,7 +36,8 @@ const Scheme kSchemes[] = {
 class NumberedBase : public SchemeJob {
  protected:
   void PartsSet(const std::vector<Partition>& parts, int n) {
-    NumberedParamsEach(parts, n, [&](const char* name, uint32_t v) { Host().ParamSet(name, v); });
+    qmptest::PartitionParamsEach(
+        parts, [&](const char* name, uint32_t v) { Host().ParamSet(name, v); }, "QMP", n);
   }
   BadBlockMgr* BuildWith(uint32_t id, const std::vector<Partition>& parts, int n) {
     PartsSet(parts, n);
@@ -114,38 +100,19 @@ TEST_P(Numbered, TheCodeTableKeepsTheFirstJobsMarkSettings) {
 TEST_P(Numbered, LayoutErrors) {
   char last[40];
   std::snprintf(last, sizeof last, "QMP Partition %d Length", GetParam().partitions);
-  struct Row {
-    const char* what;
-    std::vector<Partition> parts;
-    std::string removed;
-    uint32_t code;
-    std::string text;
-    bool atMapping;
-  } rows[] = {
-      {"the last parameter missing", kLayout, last, 553, std::string("Missing parameter: ") + last, false},
-      {"an early parameter missing", kLayout, "QMP Partition 2 Start", 553,
-       "Missing parameter: QMP Partition 2 Start", false},
-      {"an End past the device", {{0, 4097, 10}}, "", 553, "Partition End Address exceeds device size.", false},
-      {"an End at the device's block count", {{0, 4096, 10}}, "", 32, "assert failed: endPart<m_dev_blocks", true},
-  };
-  for (const Row& r : rows) {
+  const std::vector<qmptest::LayoutRefusal> rows =
+      qmptest::Refusals({{"the last parameter missing", kLayout, last, 553, std::string("Missing parameter: ") + last,
+                          false},
+                         {"an early parameter missing", kLayout, "QMP Partition 2 Start", 553,
+                          "Missing parameter: QMP Partition 2 Start", false}},
+                        qmptest::EndRefusals(10));
+  for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     PartsSet(r.parts, GetParam().partitions);
-    if (!r.removed.empty()) Host().ParamRemove(r.removed.c_str());
+    if (r.removed) Host().ParamRemove(r.removed);
     BadBlockMgr* s = Constructed(GetParam().id);
     ASSERT_NE(s, nullptr);
-    const uint32_t init = RunCode([&] { s->Initialize(); });
-    if (r.atMapping) {
-      ASSERT_EQ(init, 0u) << LastText();
-      EXPECT_EQ(RunCode([&] {
-                  Report(*s, {{}, {}, {}, {}});
-                  s->BadBlocksReadNotify();
-                }),
-                r.code);
-    } else {
-      EXPECT_EQ(init, r.code);
-    }
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Released(s);
   }
 }
@@ -266,7 +233,8 @@ TEST(CalvenorJob, TheUbiLayoutFitsThePoolAndLeavesUnmappedBlocksUnwritten) {
   sim::SimWorldConfig c;
   c.Param("Bad block handling type", kUbi);
   c.Param("MTD1 Start block", 4);
-  NumberedParamsEach({{0, 3, 4}, {4, 7, 4}, {8, 4095, 4}}, 256, [&](const char* name, uint32_t v) { c.Param(name, v); });
+  qmptest::PartitionParamsEach(
+      {{0, 3, 4}, {4, 7, 4}, {8, 4095, 4}}, [&](const char* name, uint32_t v) { c.Param(name, v); }, "QMP", 256);
   testjob::StdNandJob job(c.FactoryBad(1, {5}).FactoryBad(2, {9}).Image(NumberedImage(12)));
   ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/partition_skip/BBMgr_Skip_Partition_Table.h"
+#include "bbm/skip_ecc/BBMgr_Skip_Partition_Table.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_PyrandelSkipType.h"
+#include "bbm/skip_ecc/BBMgr_PyrandelSkipType.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {

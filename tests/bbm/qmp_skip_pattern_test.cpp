@@ -98,37 +98,16 @@ TEST_P(QmpSkipPattern, AShortReserveIsReportedAndTheMappingGoesOn) {
 }
 
 TEST_P(QmpSkipPattern, LayoutErrors) {
-  struct Row {
-    const char* what;
-    std::vector<Partition> parts;
-    const char* removed;
-    uint32_t code;
-    std::string text;
-    bool atMapping;
-  } rows[] = {
-      {"a parameter missing", kLayout, "QMP Partition 9 End", 553, "Missing parameter: QMP Partition 9 End", false},
-      {"an End past the device", {{0, 4097, 10}}, nullptr, 553, "Partition End Address exceeds device size.", false},
-      {"an End at the device's block count", {{0, 4096, 10}}, nullptr, 32, "assert failed: endPart<m_dev_blocks",
-       true},
-  };
-  for (const Row& r : rows) {
+  const std::vector<qmptest::LayoutRefusal> rows = qmptest::Refusals(
+      {{"a parameter missing", kLayout, "QMP Partition 9 End", 553, "Missing parameter: QMP Partition 9 End", false}},
+      qmptest::EndRefusals(10));
+  for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     qmptest::PartitionsSet(Host(), r.parts);
     if (r.removed) Host().ParamRemove(r.removed);
     BadBlockMgr* s = Constructed(GetParam().id);
     ASSERT_NE(s, nullptr);
-    const uint32_t init = RunCode([&] { s->Initialize(); });
-    if (r.atMapping) {
-      ASSERT_EQ(init, 0u) << LastText();
-      EXPECT_EQ(RunCode([&] {
-                  Report(*s, {{}, {}, {}, {}});
-                  s->BadBlocksReadNotify();
-                }),
-                r.code);
-    } else {
-      EXPECT_EQ(init, r.code);
-    }
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Released(s);
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_GenericMPF.h"
+#include "bbm/skip/BBMgr_GenericMPF.h"
 #include "tests/bbm/QmpPartitions.h"
 #include "tests/bbm/SchemeFixture.h"
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "bbm/qmp/BBMgr_QualcommMPF_21.h"
-#include "tests/algorithm/StdNandJob.h"
-#include "tests/bbm/NumberedImage.h"
-#include "tests/bbm/SchemeJob.h"
+#include "bbm/partition_skip/BBMgr_QualcommMPF_21.h"
+#include "tests/bbm/PartitionRangeFixture.h"
 
 namespace {
+
+using rangetest::Blocks;
+using rangetest::Cat;
+using rangetest::Codes;
 
 constexpr uint32_t kId = 0x73;
 constexpr uint32_t kBlockWords = kPagesPerBlk * (kMainWords + kSpareWords);
@@ -24,17 +26,7 @@ struct Part {
   uint32_t start, end, length;  // blocks
 };
 
-std::vector<uint32_t> Blocks(uint32_t first, uint32_t last) {
-  std::vector<uint32_t> v;
-  for (uint32_t b = first; b <= last; ++b) v.push_back(b);
-  return v;
-}
-std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t> &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-class QmpV21 : public SchemeJob {
+class QmpV21 : public rangetest::PartitionRangeFixture {
  protected:
   void PartitionsSet(const std::vector<Part> &parts, uint32_t offset) {
     Host().ParamSet("QMP Max Partitions", static_cast<uint32_t>(parts.size()));
@@ -49,34 +41,9 @@ class QmpV21 : public SchemeJob {
   BadBlockMgr *Make(const std::vector<Part> &parts, uint32_t offset = 0, uint32_t id = kId,
                     BadBlockMgr::BB_SCHEME_PARAMS params = SchemeParams(nullptr)) {
     PartitionsSet(parts, offset);
-    Host().Ranges().Clear(RANGE_PROGRAM);
-    Host().Ranges().SelectRange(RANGE_PROGRAM, 0, kDevBlocks, true);
-    Host().Ranges().Commit();
-    Host().RecordsClear();
+    ProgramRangeFull();
     params.flashapi_p = &Host();
     return Build(id, params);
-  }
-  std::vector<uint32_t> Removed() {
-    std::vector<uint32_t> out;
-    for (const std::string &c : Host().Calls()) {
-      unsigned kind = 0, unit = 0, on = 0;
-      if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
-          on == 0)
-        out.push_back(unit);
-    }
-    return out;
-  }
-  std::vector<uint16_t> Marks(BadBlockMgr &s) {
-    EXPECT_TRUE(s.HasSpecialBBmark());
-    const uint16_t *t = s.GetSpecialBBmark();
-    if (!t) return {};
-    return std::vector<uint16_t>(t, t + BBMgr_QualcommMPF_21::MARK_CODES);
-  }
-  static std::vector<uint16_t> Codes(const std::vector<std::pair<uint32_t, uint16_t>> &set) {
-    std::vector<uint16_t> v(BBMgr_QualcommMPF_21::MARK_CODES, 0);
-    v[63] = 15;
-    for (auto &c : set) v[c.first] = c.second;
-    return v;
   }
 };
 
@@ -121,11 +88,7 @@ TEST_F(QmpV21, PartitionsAndOffsetCutTheProgramRange) {
     SCOPED_TRACE(r.what);
     BadBlockMgr *s = Make(r.parts, r.offsetBlocks * kBlockWords);
     ASSERT_NE(s, nullptr) << LastText();
-    EXPECT_EQ(Removed(), r.removed);
-    std::vector<bool> kept(kDevBlocks, true);
-    for (uint32_t b : r.removed) kept[b] = false;
-    for (uint32_t b = 0; b < kDevBlocks; ++b)
-      ASSERT_EQ(Host().Ranges().Committed(RANGE_PROGRAM, b), kept[b]) << "block " << b;
+    RemovedCheck(r.removed);
     Released(s);
   }
 }
@@ -143,12 +106,7 @@ TEST_F(QmpV21, EachSocketSkipsItsBadBlocksInsideUsedPartitions) {
   };
   for (const Row &r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
   EXPECT_TRUE(EventLogHas("Not enough blocks in partition 0 on DUT2 \n"));
-  const auto f = Host().FailuresGet();
-  ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(f[0].eOp, AlgorithmTypes::READ);
-  EXPECT_EQ(f[0].ucMask, 1u << 2);
-  EXPECT_EQ(f[0].dwAddress, 0u);
-  EXPECT_EQ(f[0].wData, 1u);
+  ShortPartitionReported(1u << 2);
   uint32_t phys[4];
   EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDevBlocks, phys); }), 40u);
 }
@@ -249,62 +207,45 @@ TEST_F(QmpV21, Refusals) {
     if (r.position >= 0) Host().ParamSet("BB Mark position", static_cast<uint32_t>(r.position));
     PartitionsSet(r.parts, r.offset);
     if (!r.drop.empty()) Host().ParamRemove(r.drop);
-    m_params = SchemeParams(&Host());
-    m_params.dev_word_bits = r.bits;
-    Host().ParamSet("Bad block handling type", kId);
-    BadBlockMgr *s = nullptr;
-    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
-    Keep(s);
-    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
-    EXPECT_EQ(LastText(), r.text);
-    Released(s);
+    BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
+    p.dev_word_bits = r.bits;
+    InitializeRefused(kId, p, 553, r.text);
+  }
+}
+
+TEST_F(QmpV21, APartitionCountBeyondTheDeviceIsRefusedBeforeAnyTable) {
+  const struct {
+    uint32_t count;
+    std::string text;
+  } rows[] = {{0xFFFFFFFFu, "QMP Max Partitions 4294967295 exceeds 4096."},
+              {kDevBlocks + 1, "QMP Max Partitions 4097 exceeds 4096."},
+              // As many as the device has blocks: read until the first one missing.
+              {kDevBlocks, "Missing parameter: QMP Partition 1 Start"}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.count);
+    PartitionsSet({{0, 9, 8}}, 0);
+    Host().ParamSet("QMP Max Partitions", r.count);
+    InitializeRefused(kId, SchemeParams(&Host()), 553, r.text);
   }
 }
 
 TEST_F(QmpV21, AnEndOnTheDeviceSizeFailsTheMapping) {
   BadBlockMgr *s = Make({{4000, 4096, 8}});
   ASSERT_NE(s, nullptr) << LastText();
-  EXPECT_EQ(RunCode([&] {
-              Report(*s, {{}, {}, {}, {}});
-              s->BadBlocksReadNotify();
-            }),
-            32u);
-  EXPECT_EQ(LastText(), "assert failed: endPart<m_dev_blocks");
+  EndOnTheDeviceSizeAsserts(*s);
 }
 
 TEST(QmpV21WholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
-  using testjob::StdNandJob;
-  std::vector<uint8_t> image = NumberedImage(8);
-  StdNandJob job(sim::SimWorldConfig()
-                     .Param("Bad block handling type", kId)
-                     .Param("QMP Max Partitions", 2)
-                     .Param("QMP Data Offset", 0)
-                     .Param("QMP Partition 0 Start", 0)
-                     .Param("QMP Partition 0 End", 3)
-                     .Param("QMP Partition 0 Length", 2)
-                     .Param("QMP Partition 1 Start", 4)
-                     .Param("QMP Partition 1 End", 7)
-                     .Param("QMP Partition 1 Length", 2)
-                     .FactoryBad(1, {1})
-                     .FactoryBad(2, {4})
-                     .Image(image));
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  for (int s = 0; s < 4; ++s) {
-    SCOPED_TRACE(s);
-    std::vector<uint32_t> where = {0, 1, 4, 5};
-    if (s == 1) where = {0, 2, 4, 5};
-    if (s == 2) where = {0, 1, 5, 6};
-    const uint32_t imageBlock[4] = {0, 1, 4, 5};
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(job.Dev(s).PageGet(where[i], 3)[0], imageBlock[i] + 1) << "image block " << imageBlock[i];
-    for (uint32_t tail : {2u, 3u, 6u, 7u}) {
-      if ((s == 1 && tail == 2) || (s == 2 && tail == 6)) continue;
-      EXPECT_EQ(job.Dev(s).ProgramCountGet(tail, 0), 0u) << "block " << tail << " holds no partition data";
-    }
-  }
-  EXPECT_TRUE(job.Failures().empty());
+  rangetest::TwoPartitionsAroundABadBlockRun(sim::SimWorldConfig()
+                                                 .Param("Bad block handling type", kId)
+                                                 .Param("QMP Max Partitions", 2)
+                                                 .Param("QMP Data Offset", 0)
+                                                 .Param("QMP Partition 0 Start", 0)
+                                                 .Param("QMP Partition 0 End", 3)
+                                                 .Param("QMP Partition 0 Length", 2)
+                                                 .Param("QMP Partition 1 Start", 4)
+                                                 .Param("QMP Partition 1 End", 7)
+                                                 .Param("QMP Partition 1 Length", 2));
 }
 
 }  // namespace

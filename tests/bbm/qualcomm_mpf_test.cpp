@@ -140,28 +140,19 @@ TEST_F(QualcommMpf, MapsAsTheGenericSchemeWithTheSktMessage) {
 }
 
 TEST_F(QualcommMpf, PartitionErrors) {
-  struct Row {
-    const char* what;
-    std::vector<Partition> parts;
-    const char* removed;
-    uint32_t code;
-    std::string text;
-    bool atMapping;
-  } rows[] = {
-      {"a missing parameter", {{0, 99, 90}}, "QMP Partition 16 End", 553, "Missing parameter: QMP Partition 16 End",
-       false},
-      {"end beyond the device", {{0, 4097, 90}}, nullptr, 553, "Partition End Address exceeds device size.", false},
-      {"end at the device's block count", {{0, 4096, 90}}, nullptr, 32, "assert failed: endPart<m_dev_blocks", true},
-      {"a negative start", {{0x80000000u, 99, 0}}, nullptr, 32, "assert failed: logBlock>=0", true},
-      // Layouts whose gaps would be negative.
-      {"a used partition after an unused one", {{0, 99, 90}, {kNone, kNone, 0}, {200, 299, 90}}, nullptr, 553,
-       "Partition Start Address is invalid value.", false},
-      {"partitions out of order", {{1000, 1099, 90}, {0, 99, 90}}, nullptr, 553,
-       "Partition Start Address is invalid value.", false},
-      {"data reaching into the next partition", {{0, 99, 101}, {100, 199, 90}}, nullptr, 553,
-       "Partition Start Address is invalid value.", false},
-  };
-  for (const Row& r : rows) {
+  const std::vector<qmptest::LayoutRefusal> rows = qmptest::Refusals(
+      qmptest::Refusals(qmptest::Refusals({{"a missing parameter", {{0, 99, 90}}, "QMP Partition 16 End", 553,
+                                            "Missing parameter: QMP Partition 16 End", false}},
+                                          qmptest::EndRefusals(90)),
+                        qmptest::OrderRefusals()),
+      {
+          // Other layouts whose gaps would be negative.
+          {"a used partition after an unused one", {{0, 99, 90}, {kNone, kNone, 0}, {200, 299, 90}}, nullptr, 553,
+           "Partition Start Address is invalid value.", false},
+          {"data reaching into the next partition", {{0, 99, 101}, {100, 199, 90}}, nullptr, 553,
+           "Partition Start Address is invalid value.", false},
+      });
+  for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     PartitionsSet(r.parts);
     if (r.removed) Host().ParamRemove(r.removed);

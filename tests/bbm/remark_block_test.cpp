@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_MTK6516.h"
-#include "bbm/skip/BBMgr_Skip_With_ReedSolomonECC.h"
+#include "bbm/skip_ecc/BBMgr_MTK6516.h"
+#include "bbm/skip_ecc/BBMgr_Skip_With_ReedSolomonECC.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeJob.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_Segger_StorageLayer.h"
+#include "bbm/skip_ecc/BBMgr_Segger_StorageLayer.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/EccTestData.h"
 #include "tests/bbm/SchemeJob.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_Skip_HCC_EFFS.h"
+#include "bbm/skip_ecc/BBMgr_Skip_HCC_EFFS.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"

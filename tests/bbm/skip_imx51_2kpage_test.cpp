@@ -13,6 +13,7 @@
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/NumberedImage.h"
 #include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/SmpPartitions.h"
 
 namespace {
 
@@ -67,21 +68,11 @@ Bytes TablePage(bool mirror, const std::vector<uint32_t>& bad) {
   return p;
 }
 
-struct Partition {
-  uint32_t start, end, length;  // bytes
-};
+using Partition = smptest::SmpPartition;  // bytes
 
 class Imx51 : public SchemeJob {
  protected:
-  void PartitionsSet(const std::vector<Partition>& parts) {
-    Host().ParamSet("SMP Partition Number", static_cast<uint32_t>(parts.size()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
-      Host().ParamSet(n + "Start", parts[i].start);
-      Host().ParamSet(n + "End", parts[i].end);
-      Host().ParamSet(n + "Length", parts[i].length);
-    }
-  }
+  void PartitionsSet(const std::vector<Partition>& parts) { smptest::SmpPartitionsSet(Host(), parts); }
   BadBlockMgr* Make(const std::vector<Partition>& parts = {}) {
     PartitionsSet(parts);
     return Build(kId);

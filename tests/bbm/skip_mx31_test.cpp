@@ -11,81 +11,37 @@
 #include "platform/byteorder.h"
 #include "tests/bbm/NfcHammingReference.h"
 #include "tests/algorithm/StdNandJob.h"
-#include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/BootStructFixture.h"
 
 namespace {
 
+using namespace boottest;
+
 constexpr uint32_t kMx31Id = 0x86;
-// A small device, so that the image reaches its last blocks.
-constexpr uint32_t kDev = 32;
-constexpr uint32_t kMax = 6;
-constexpr uint32_t kUpward = kDev - kMax;     // 26: logical blocks below skip upward
-constexpr uint32_t kBoot = kDev - 4;          // 28
-constexpr uint32_t kStructBytes = 8 * kPageBytes;  // 16896
-constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+const Layout kLayout{kPageBytes, 8, 16};
+const uint32_t kStructBytes = kLayout.StructBytes();  // 16896
 
-uint32_t At(uint32_t offset) { return offset < 512 ? offset : offset + 16; }
-
-struct Record {
-  uint32_t flag, block;
-};
 // Records 7..15 are unused.
-const Record kRecords[7] = {{0, 0}, {1, 5}, {255, 7}, {0, 27}, {0, 100}, {0, 28}, {0, 31}};
-
-std::vector<uint8_t> ImageMake() {
-  std::vector<uint8_t> image(static_cast<size_t>(kDev) * kPagesPerBlk * kPageBytes);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + i / kPageBytes);
-  uint8_t* s = image.data() + static_cast<size_t>(kBoot) * kPagesPerBlk * kPageBytes;
-  const uint8_t sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
-  std::copy(sig, sig + 4, s);
-  StoreLE32(s + 52, 0x1234);
-  StoreLE32(s + 68, 0x5678);
-  for (uint32_t j = 0; j < 16; ++j) {
-    const Record r = j < 7 ? kRecords[j] : Record{255, 0xAAAA0000u + j};
-    StoreLE32(s + At(100 + 48 * j), r.flag);
-    StoreLE32(s + At(104 + 48 * j), r.block);
-  }
-  return image;
+std::vector<Record> RecordsMake() {
+  std::vector<Record> r = {{0, 0}, {1, 5}, {255, 7}, {0, 27}, {0, 100}, {0, 28}, {0, 31}};
+  for (uint32_t j = 7; j < 16; ++j) r.push_back({255, 0xAAAA0000u + j});
+  return r;
 }
+const std::vector<Record> kRecords = RecordsMake();
 
-// Reference placement: upward the logical block's good block; the boot
-// blocks the i-th good block from the top; the reserve not mapped.
-uint32_t MapReference(const std::vector<uint32_t>& bad, uint32_t l) {
-  auto isBad = [&](uint32_t b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); };
-  if (l < kUpward) {
-    uint32_t seen = 0;
-    for (uint32_t b = 0;; ++b)
-      if (!isBad(b) && seen++ == l) return b;
-  }
-  if (l < kBoot || l >= kDev) return kAllOnes;
-  uint32_t fromTop = kDev - 1 - l;
-  for (uint32_t b = kDev - 1;; --b)
-    if (!isBad(b) && fromTop-- == 0) return b;
-}
+Bytes ImageMake() { return boottest::ImageMake(kLayout, {{52, 0x1234}, {68, 0x5678}}, kRecords); }
 
-class Mx31 : public SchemeJob {
+class Mx31 : public BootStructFixture {
  protected:
   void SetUp() override {
-    SchemeJob::SetUp();
-    m_image = ImageMake();
-    Host().ImageSet(m_image);
-    Host().WorkSpaceSet(5 * kStructBytes);
+    BootStructFixture::SetUp();
+    Install(kLayout, ImageMake());
   }
   BadBlockMgr::BB_SCHEME_PARAMS Params() { return SchemeParams(&Host(), kDev, kMax, kDev); }
   BadBlockMgr* Make() { return Build(kMx31Id, Params()); }
-  const uint8_t* StructPages() const {
-    return m_image.data() + static_cast<size_t>(kBoot) * kPagesPerBlk * kPageBytes;
-  }
   // The eight pages a socket's boot blocks must carry.
-  std::vector<uint8_t> CopyExpected(const std::vector<uint32_t>& bad) {
-    std::vector<uint8_t> c(StructPages(), StructPages() + kStructBytes);
-    StoreLE32(c.data() + 52, MapReference(bad, kDev - kMax - 4));
-    StoreLE32(c.data() + 68, static_cast<uint32_t>(bad.size()));
-    for (uint32_t j = 0; j < 7; ++j)
-      if (kRecords[j].flag != 255) {
-        const uint32_t b = kRecords[j].block;
-        StoreLE32(c.data() + At(104 + 48 * j), b < kDev ? MapReference(bad, b) : kAllOnes);
-      }
+  Bytes CopyExpected(const std::vector<uint32_t>& bad) {
+    Bytes c = CopyPatched(kLayout, StructPages(), kRecords, bad);
     for (uint32_t k = 0; k < 12; ++k) {
       uint8_t* sec = c.data() + 528 * k;
       const uint32_t e = nfcref::Sector(sec), f = nfcref::Spare(sec + 512);
@@ -95,7 +51,6 @@ class Mx31 : public SchemeJob {
     }
     return c;
   }
-  std::vector<uint8_t> m_image;
 };
 
 TEST_F(Mx31, RegistersAndReleasesThroughTheSkipScheme) {
@@ -123,26 +78,7 @@ TEST_F(Mx31, PlacesAndPatchesEachSocketsBootCopyAfterEveryDetection) {
   BadBlockMgr* s = Make();
   ASSERT_NE(s, nullptr) << LastText();
   ImageWindow w(0, kDev);
-  for (const auto& bad : rounds) {
-    ASSERT_EQ(PowerUp(*s, bad), 0);
-    for (uint32_t l = 0; l < kDev; ++l) {
-      const std::vector<uint32_t> got = Translate(*s, l);
-      for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], MapReference(bad[k], l)) << "logical " << l << " socket " << k;
-    }
-    for (int k = 0; k < 4; ++k) {
-      SCOPED_TRACE(k);
-      const std::vector<uint8_t> expect = CopyExpected(bad[k]);
-      for (uint32_t b = kBoot; b < kDev; ++b)
-        for (uint32_t p = 0; p < 8; ++p) {
-          PageAnswer a = PageGet(*s, b, p, w.Info());
-          ASSERT_TRUE(a.ran) << LastText();
-          ASSERT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
-          ASSERT_EQ(std::vector<uint8_t>(a.data[k], a.data[k] + kPageBytes),
-                    std::vector<uint8_t>(expect.begin() + p * kPageBytes, expect.begin() + (p + 1) * kPageBytes))
-              << "block " << b << " page " << p;
-        }
-    }
-  }
+  for (const auto& bad : rounds) PlacementCheck(*s, kLayout, bad, [&](const auto& b) { return CopyExpected(b); }, w);
   // Round one, socket index 1 with only its last block bad: 30, 29, 28, 27.
   ASSERT_EQ(PowerUp(*s, rounds[0]), 0);
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Translate(*s, kDev - 1 - i)[1], kDev - 2 - i);
@@ -159,19 +95,8 @@ TEST_F(Mx31, PlacesAndPatchesEachSocketsBootCopyAfterEveryDetection) {
 TEST_F(Mx31, OtherPagesAreTheImagesOwn) {
   BadBlockMgr* s = Make();
   ASSERT_NE(s, nullptr) << LastText();
-  ASSERT_EQ(PowerUp(*s, {{3}, {}, {}, {}}), 0);
   ImageWindow w(0, kDev);
-  const struct {
-    uint32_t block, page;
-  } cases[] = {{0, 0}, {kBoot - 1, 0}, {kBoot, 8}, {kDev - 1, 63}};
-  for (const auto& c : cases) {
-    PageAnswer a = PageGet(*s, c.block, c.page, w.Info());
-    ASSERT_TRUE(a.ran) << LastText();
-    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_IMAGE) << c.block << "/" << c.page;
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.data[k], w.Page(c.block, c.page));
-  }
-  uint32_t phys[4] = {kDev, kDev, kDev, kDev};
-  EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDev, phys); }), 40u);
+  ImagePagesCheck(*s, w, {{0, 0}, {kBoot - 1, 0}, {kBoot, 8}, {kDev - 1, 63}});
 }
 
 TEST_F(Mx31, RefusesABadImageTooLittleWorkSpaceAndNoMemory) {
@@ -187,20 +112,7 @@ TEST_F(Mx31, RefusesABadImageTooLittleWorkSpaceAndNoMemory) {
   EXPECT_EQ(Host().LastError()->Code(), 40u);
 
   Host().ImageSet(m_image);
-  Host().WorkSpaceSet(5 * kStructBytes - 1);
-  EXPECT_EQ(Make(), nullptr);
-  EXPECT_EQ(Host().LastError()->Code(), 545u);
-  EXPECT_EQ(LastText(), "Work Space not large enough, check Database !!!");
-
-  Host().WorkSpaceSet(5 * kStructBytes);
-  for (uint32_t after : {0u, 3u}) {
-    Host().MemFailSet(after);
-    EXPECT_EQ(Make(), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), "No Enough memory allocated\n");
-  }
-  Host().MemFailSet(UINT32_MAX);
-  EXPECT_NE(Make(), nullptr) << LastText();
+  WorkSpaceAndMemoryRefusalsCheck([&] { return Make(); }, kLayout, {0u, 3u});
 }
 
 TEST_F(Mx31, MarkerOffsetSetting) {

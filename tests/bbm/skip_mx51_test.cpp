@@ -12,59 +12,37 @@
 #include "bbm/skip_ecc/BBMgr_Skip_MX51.h"
 #include "platform/byteorder.h"
 #include "tests/algorithm/StdNandJob.h"
-#include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/BootStructFixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace boottest;
 
 constexpr uint32_t kMx51Id = 0xB1;
-constexpr uint32_t kDev = 32;
-constexpr uint32_t kMax = 6;
-constexpr uint32_t kUpward = kDev - kMax;  // 26
-constexpr uint32_t kBoot = kDev - 4;       // 28
 constexpr uint32_t kMain = 4096, kSpare = 224, kPage = kMain + kSpare;
-constexpr uint32_t kStructBytes = 4 * kPage;  // 17280
-constexpr uint32_t kBadt = 10;                // the block record 6 names
-constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+// Structure offsets past the first sector's data skip the 26 bytes of the
+// 538-byte sector frame.
+const Layout kLayout{kPage, 4, 26};
+const uint32_t kStructBytes = kLayout.StructBytes();  // 17280
+constexpr uint32_t kBadt = 10;                        // the block record 6 names
 
-// Structure offset to page byte in the 538-byte sector frame.
-uint32_t At(uint32_t offset) { return offset <= 512 ? offset : offset + 26; }
+uint32_t At(uint32_t offset) { return kLayout.At(offset); }
 
-struct Record {
-  uint32_t flag, block;
-};
 // Record 7 has block 0 after record 6's block 10: the "BADT" block is 10.
 // Records 8..15 are unused with block 0.
-const Record kRecords[8] = {{0, 3}, {1, 5}, {255, 7}, {0, 27}, {0, 100}, {0, 28}, {0, kBadt}, {0, 0}};
+std::vector<Record> RecordsMake(bool withBadt) {
+  std::vector<Record> r = {{0, 3}, {1, 5}, {255, 7}, {0, 27}, {0, 100}, {0, 28}, {0, kBadt}, {0, 0}};
+  for (uint32_t j = 8; j < 16; ++j) r.push_back({255, 0});
+  if (!withBadt)
+    for (uint32_t j = 0; j < 16; ++j) r[j].block = 1 + j;  // never a zero after a nonzero
+  return r;
+}
+const std::vector<Record> kRecords = RecordsMake(true);
 
 Bytes ImageMake(bool withBadt = true) {
-  Bytes image(static_cast<size_t>(kDev) * kPagesPerBlk * kPage);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + i / kPage);
-  uint8_t* s = image.data() + static_cast<size_t>(kBoot) * kPagesPerBlk * kPage;
-  const uint8_t sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
-  std::copy(sig, sig + 4, s);
-  for (uint32_t off : {40u, 52u, 56u, 60u, 68u}) StoreLE32(s + off, 0x11110000u + off);
-  for (uint32_t j = 0; j < 16; ++j) {
-    Record r = j < 8 ? kRecords[j] : Record{255, 0};
-    if (!withBadt) r.block = 1 + j;  // never a zero after a nonzero
-    StoreLE32(s + At(100 + 48 * j), r.flag);
-    StoreLE32(s + At(104 + 48 * j), r.block);
-  }
-  return image;
-}
-
-uint32_t MapReference(const std::vector<uint32_t>& bad, uint32_t l) {
-  auto isBad = [&](uint32_t b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); };
-  if (l < kUpward) {
-    uint32_t seen = 0;
-    for (uint32_t b = 0;; ++b)
-      if (!isBad(b) && seen++ == l) return b;
-  }
-  if (l < kBoot || l >= kDev) return kAllOnes;
-  uint32_t fromTop = kDev - 1 - l;
-  for (uint32_t b = kDev - 1;; --b)
-    if (!isBad(b) && fromTop-- == 0) return b;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  for (uint32_t off : {40u, 52u, 56u, 60u, 68u}) words.push_back({off, 0x11110000u + off});
+  return boottest::ImageMake(kLayout, words, RecordsMake(withBadt));
 }
 
 // The code bytes of a 538-byte sector over its first 524 bytes.
@@ -85,35 +63,24 @@ BadBlockMgr::BB_SCHEME_PARAMS Mx51Params(FlashProgAPI* api, uint32_t mainWords =
   return p;
 }
 
-class Mx51 : public SchemeJob {
+class Mx51 : public BootStructFixture {
  protected:
   void SetUp() override {
-    SchemeJob::SetUp();
-    m_image = ImageMake();
-    Host().ImageSet(m_image);
-    Host().WorkSpaceSet(5 * kStructBytes);
+    BootStructFixture::SetUp();
+    Install(kLayout, ImageMake());
   }
   BadBlockMgr* Make(BadBlockMgr::BB_SCHEME_PARAMS p) { return Build(kMx51Id, p); }
   BadBlockMgr* Make() { return Make(Mx51Params(&Host())); }
-  const uint8_t* StructPages() const { return m_image.data() + static_cast<size_t>(kBoot) * kPagesPerBlk * kPage; }
   Bytes CopyExpected(const std::vector<uint32_t>& bad) {
-    Bytes c(StructPages(), StructPages() + kStructBytes);
+    Bytes c = CopyPatched(kLayout, StructPages(), kRecords, bad);
     StoreLE32(c.data() + 40, 0xCB000002u);
-    StoreLE32(c.data() + 52, MapReference(bad, kDev - kMax - 4));
     StoreLE32(c.data() + 56, 1);
     StoreLE32(c.data() + 60, 1);
-    StoreLE32(c.data() + 68, static_cast<uint32_t>(bad.size()));
-    for (uint32_t j = 0; j < 8; ++j)
-      if (kRecords[j].flag != 255) {
-        const uint32_t b = kRecords[j].block;
-        StoreLE32(c.data() + At(104 + 48 * j), b < kDev ? MapReference(bad, b) : kAllOnes);
-      }
     Code(c.data());
     Code(c.data() + 538);
     return c;
   }
   ImageWindow Window() { return ImageWindow(0, kDev, 0x5A, kPagesPerBlk, kPage); }
-  Bytes m_image;
 };
 
 TEST_F(Mx51, RegistersPrintsItsPagePatternAndReleasesEverything) {
@@ -164,26 +131,7 @@ TEST_F(Mx51, PlacesAndPatchesEachSocketsBootCopyAfterEveryDetection) {
   BadBlockMgr* s = Make();
   ASSERT_NE(s, nullptr) << LastText();
   ImageWindow w = Window();
-  for (const auto& bad : rounds) {
-    ASSERT_EQ(PowerUp(*s, bad), 0);
-    for (uint32_t l = 0; l < kDev; ++l) {
-      const std::vector<uint32_t> got = Translate(*s, l);
-      for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], MapReference(bad[k], l)) << "logical " << l << " socket " << k;
-    }
-    for (int k = 0; k < 4; ++k) {
-      SCOPED_TRACE(k);
-      const Bytes expect = CopyExpected(bad[k]);
-      for (uint32_t b = kBoot; b < kDev; ++b)
-        for (uint32_t p = 0; p < 4; ++p) {
-          PageAnswer a = PageGet(*s, b, p, w.Info());
-          ASSERT_TRUE(a.ran) << LastText();
-          ASSERT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
-          ASSERT_EQ(Bytes(a.data[k], a.data[k] + kPage),
-                    Bytes(expect.begin() + p * kPage, expect.begin() + (p + 1) * kPage))
-              << "block " << b << " page " << p;
-        }
-    }
-  }
+  for (const auto& bad : rounds) PlacementCheck(*s, kLayout, bad, [&](const auto& b) { return CopyExpected(b); }, w);
   // Sectors 2 to 7 of page 0 and pages 1 to 3 keep the image's code bytes.
   PageAnswer a = PageGet(*s, kBoot, 0, w.Info());
   for (uint32_t k = 2; k < 8; ++k)
@@ -200,19 +148,8 @@ TEST_F(Mx51, PlacesAndPatchesEachSocketsBootCopyAfterEveryDetection) {
 TEST_F(Mx51, OtherPagesAreTheImagesOwn) {
   BadBlockMgr* s = Make();
   ASSERT_NE(s, nullptr) << LastText();
-  ASSERT_EQ(PowerUp(*s, {{3}, {}, {}, {}}), 0);
   ImageWindow w = Window();
-  const struct {
-    uint32_t block, page;
-  } cases[] = {{0, 0}, {kBadt, 1}, {kBadt + 1, 0}, {kBoot - 1, 0}, {kBoot, 4}, {kDev - 1, 63}};
-  for (const auto& c : cases) {
-    PageAnswer a = PageGet(*s, c.block, c.page, w.Info());
-    ASSERT_TRUE(a.ran) << LastText();
-    EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_IMAGE) << c.block << "/" << c.page;
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.data[k], w.Page(c.block, c.page));
-  }
-  uint32_t phys[4] = {kDev, kDev, kDev, kDev};
-  EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDev, phys); }), 40u);
+  ImagePagesCheck(*s, w, {{0, 0}, {kBadt, 1}, {kBadt + 1, 0}, {kBoot - 1, 0}, {kBoot, 4}, {kDev - 1, 63}});
 }
 
 // The "BADT" page per socket: count and list little-endian, then the code.
@@ -428,21 +365,7 @@ TEST_F(Mx51, RefusesBadSettingsImagesWorkSpaceAndMemory) {
   EXPECT_NE(ose::DebugText().find("Wrong KVT Signature.\n"), std::string::npos);
 
   Host().ImageSet(m_image);
-  Host().WorkSpaceSet(5 * kStructBytes - 1);
-  EXPECT_EQ(Make(), nullptr);
-  EXPECT_EQ(Host().LastError()->Code(), 545u);
-  EXPECT_EQ(LastText(), "Work Space not large enough, check Database !!!");
-
-  Host().WorkSpaceSet(5 * kStructBytes);
-  for (uint32_t after : {0u, 3u, 4u, 5u, 8u}) {  // a map, the mark table, a page buffer
-    SCOPED_TRACE(after);
-    Host().MemFailSet(after);
-    EXPECT_EQ(Make(), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), "No Enough memory allocated\n");
-  }
-  Host().MemFailSet(UINT32_MAX);
-  EXPECT_NE(Make(), nullptr) << LastText();
+  WorkSpaceAndMemoryRefusalsCheck([&] { return Make(); }, kLayout, {0u, 3u, 4u, 5u, 8u});
 }
 
 // ---- A whole job ----

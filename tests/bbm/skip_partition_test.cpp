@@ -8,75 +8,34 @@
 #include <vector>
 
 #include "bbm/partition_skip/BBMgr_SkipMPF.h"
-#include "tests/algorithm/StdNandJob.h"
-#include "tests/bbm/NumberedImage.h"
-#include "tests/bbm/SchemeJob.h"
+#include "tests/bbm/PartitionRangeFixture.h"
+#include "tests/bbm/SmpPartitions.h"
 
 namespace {
+
+using rangetest::Blocks;
+using rangetest::Cat;
+using rangetest::Codes;
 
 constexpr uint32_t kId = 0x42;
 constexpr uint32_t P = kPagesPerBlk;
 
-struct Pages {
-  uint32_t start, end, length;  // pages
-};
+using Pages = smptest::SmpPartition;  // pages
 
-class SkipPartition : public SchemeJob {
+class SkipPartition : public rangetest::PartitionRangeFixture {
  protected:
-  void PartitionsSet(const std::vector<Pages> &parts) {
-    Host().ParamSet("SMP Partition Number", static_cast<uint32_t>(parts.size()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
-      Host().ParamSet(n + "Start", parts[i].start);
-      Host().ParamSet(n + "End", parts[i].end);
-      Host().ParamSet(n + "Length", parts[i].length);
-    }
-  }
+  void PartitionsSet(const std::vector<Pages>& parts) { smptest::SmpPartitionsSet(Host(), parts); }
   BadBlockMgr *Make(const std::vector<Pages> &parts, BadBlockMgr::BB_SCHEME_PARAMS params) {
     PartitionsSet(parts);
-    Host().Ranges().Clear(RANGE_PROGRAM);
-    Host().Ranges().SelectRange(RANGE_PROGRAM, 0, kDevBlocks, true);
-    Host().Ranges().Commit();
-    Host().RecordsClear();
+    ProgramRangeFull();
     return Build(kId, params);
   }
   BadBlockMgr *Make(const std::vector<Pages> &parts) { return Make(parts, SchemeParams(&Host())); }
-  // Blocks removed from the program range, in call order.
-  std::vector<uint32_t> Removed() {
-    std::vector<uint32_t> out;
-    for (const std::string &c : Host().Calls()) {
-      unsigned kind = 0, unit = 0, on = 0;
-      if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
-          on == 0)
-        out.push_back(unit);
-    }
-    return out;
-  }
   void MarkParamsRemove() {
     for (const char *n : {"Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"})
       Host().ParamRemove(n);
   }
-  std::vector<uint16_t> Marks(BadBlockMgr &s) {
-    EXPECT_TRUE(s.HasSpecialBBmark());
-    const uint16_t *t = s.GetSpecialBBmark();
-    if (!t) return {};
-    return std::vector<uint16_t>(t, t + BBMgr_SkipMPF::MARK_CODES);
-  }
 };
-
-std::vector<uint32_t> Blocks(uint32_t first,
-                             uint32_t last) {  // ascending, or descending when first > last
-  std::vector<uint32_t> v;
-  if (first <= last)
-    for (uint32_t b = first; b <= last; ++b) v.push_back(b);
-  else
-    for (uint32_t b = first + 1; b-- > last;) v.push_back(b);
-  return v;
-}
-std::vector<uint32_t> Cat(std::vector<uint32_t> a, const std::vector<uint32_t> &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(SkipPartition, RegistersAndReturnsItsHostMemory) {
   BadBlockMgr *s = Make({{0, 64 * P - 1, 64 * P}});
@@ -115,11 +74,7 @@ TEST_F(SkipPartition, PartitionsCutTheProgramRangeInOrder) {
     SCOPED_TRACE(r.what);
     BadBlockMgr *s = Make(r.parts);
     ASSERT_NE(s, nullptr) << LastText();
-    EXPECT_EQ(Removed(), r.removed);
-    std::vector<bool> kept(kDevBlocks, true);
-    for (uint32_t b : r.removed) kept[b] = false;
-    for (uint32_t b = 0; b < kDevBlocks; ++b)
-      ASSERT_EQ(Host().Ranges().Committed(RANGE_PROGRAM, b), kept[b]) << "block " << b;
+    RemovedCheck(r.removed);
     Released(s);
   }
 }
@@ -148,12 +103,7 @@ TEST_F(SkipPartition, EachSocketSkipsItsBadBlocksInsideThePartition) {
   EXPECT_EQ(Translate(*s, 35), std::vector<uint32_t>(4, 0xFFFFFFFFu));
   EXPECT_TRUE(EventLogHas("Not enough blocks in partition 1 on DUT1 \n"));
   EXPECT_FALSE(EventLogHas("Not enough blocks in partition 0 on DUT1 \n"));
-  const auto f = Host().FailuresGet();
-  ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(f[0].eOp, AlgorithmTypes::READ);
-  EXPECT_EQ(f[0].ucMask, 1u << 3);
-  EXPECT_EQ(f[0].dwAddress, 0u);
-  EXPECT_EQ(f[0].wData, 1u);
+  ShortPartitionReported(1u << 3);
   // Past the map: error 40.
   uint32_t phys[4];
   EXPECT_EQ(RunCode([&] { s->BlockNumTranslate(kDevBlocks, phys); }), 40u);
@@ -200,10 +150,7 @@ TEST_F(SkipPartition, MarkTable) {
     p.page_size = r.mainWords;
     BadBlockMgr *s = Make({}, p);
     ASSERT_NE(s, nullptr) << LastText();
-    std::vector<uint16_t> expect(BBMgr_SkipMPF::MARK_CODES, 0);
-    expect[63] = 15;
-    for (auto &c : r.codes) expect[c.first] = c.second;
-    EXPECT_EQ(Marks(*s), expect);
+    EXPECT_EQ(Marks(*s), Codes(r.codes));
     Released(s);
   }
 }
@@ -241,75 +188,32 @@ TEST_F(SkipPartition, Refusals) {
     }
     BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(&Host());
     p.dev_word_bits = r.bits;
-    m_params = p;
-    Host().ParamSet("Bad block handling type", kId);
-    BadBlockMgr *s = nullptr;
-    ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
-    Keep(s);
-    EXPECT_EQ(RunCode([&] { s->Initialize(); }), r.code);
-    EXPECT_EQ(LastText(), r.text);
-    Released(s);
+    InitializeRefused(kId, p, r.code, r.text);
   }
   // More than the tables hold.
   MarkParamsRemove();
   PartitionsSet(std::vector<Pages>(29, Pages{0, P - 1, P}));
-  Host().ParamSet("Bad block handling type", kId);
-  m_params = SchemeParams(&Host());
-  BadBlockMgr *s = nullptr;
-  ASSERT_TRUE(Host().Run([&] { s = BadBlockMgr::Construct(&m_params, nullptr); }));
-  Keep(s);
-  EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
-  EXPECT_EQ(LastText(), "SMP Partition Number 29 exceeds 28.");
+  InitializeRefused(kId, SchemeParams(&Host()), 553, "SMP Partition Number 29 exceeds 28.");
 }
 
 TEST_F(SkipPartition, AnEndOnTheLastBlockPlusOneFailsTheMapping) {
   // Block 4096 passes the size check but is not a block of the device.
   BadBlockMgr *s = Make({{4000 * P, 4096 * P, P}});
   ASSERT_NE(s, nullptr) << LastText();
-  int result = 0;
-  EXPECT_EQ(RunCode([&] {
-              Report(*s, {{}, {}, {}, {}});
-              result = s->BadBlocksReadNotify();
-            }),
-            32u);
-  EXPECT_EQ(LastText(), "assert failed: endPart<m_dev_blocks");
+  EndOnTheDeviceSizeAsserts(*s);
 }
 
 TEST(SkipPartitionWholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
-  using testjob::StdNandJob;
-  const uint32_t kImageBlocks = 8;
-  std::vector<uint8_t> image = NumberedImage(kImageBlocks);
   // Blocks 0..3 with 2 data blocks, 4..7 with 2.
-  StdNandJob job(sim::SimWorldConfig()
-                     .Param("Bad block handling type", kId)
-                     .Param("SMP Partition Number", 2)
-                     .Param("SMP Partition 1 Start", 0)
-                     .Param("SMP Partition 1 End", 4 * P - 1)
-                     .Param("SMP Partition 1 Length", 2 * P)
-                     .Param("SMP Partition 2 Start", 4 * P)
-                     .Param("SMP Partition 2 End", 8 * P - 1)
-                     .Param("SMP Partition 2 Length", 2 * P - 5)
-                     .FactoryBad(1, {1})
-                     .FactoryBad(2, {4})
-                     .Image(image));
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
-  ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kProgram), 0);
-  EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
-  for (int s = 0; s < 4; ++s) {
-    SCOPED_TRACE(s);
-    // image block -> physical block on this socket
-    std::vector<uint32_t> where = {0, 1, 4, 5};
-    if (s == 1) where = {0, 2, 4, 5};
-    if (s == 2) where = {0, 1, 5, 6};
-    const uint32_t imageBlock[4] = {0, 1, 4, 5};
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(job.Dev(s).PageGet(where[i], 3)[0], imageBlock[i] + 1) << "image block " << imageBlock[i];
-    for (uint32_t tail : {2u, 3u, 6u, 7u}) {
-      if ((s == 1 && tail == 2) || (s == 2 && tail == 6)) continue;
-      EXPECT_EQ(job.Dev(s).ProgramCountGet(tail, 0), 0u) << "block " << tail << " is a partition's tail";
-    }
-  }
-  EXPECT_TRUE(job.Failures().empty());
+  rangetest::TwoPartitionsAroundABadBlockRun(sim::SimWorldConfig()
+                                                 .Param("Bad block handling type", kId)
+                                                 .Param("SMP Partition Number", 2)
+                                                 .Param("SMP Partition 1 Start", 0)
+                                                 .Param("SMP Partition 1 End", 4 * P - 1)
+                                                 .Param("SMP Partition 1 Length", 2 * P)
+                                                 .Param("SMP Partition 2 Start", 4 * P)
+                                                 .Param("SMP Partition 2 End", 8 * P - 1)
+                                                 .Param("SMP Partition 2 Length", 2 * P - 5));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_Skip_Quostel.h"
+#include "bbm/skip_ecc/BBMgr_Skip_Quostel.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeImageJob.h"
 #include "tests/bbm/SchemeJob.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bbm/framework/SpecialBBMarkTable.h"
-#include "bbm/skip/BBMgr_TOV_TKW3B.h"
+#include "bbm/skip_ecc/BBMgr_TOV_TKW3B.h"
 #include "tests/algorithm/StdNandJob.h"
 #include "tests/bbm/SchemeJob.h"
 #include "tests/support/NandPageWrite.h"

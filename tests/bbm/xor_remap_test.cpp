@@ -153,40 +153,18 @@ TEST_F(XorRemap, ARefusedDeviceGetsNoMaps) {
 }
 
 TEST_F(XorRemap, PartitionErrors) {
-  struct Row {
-    const char* what;
-    std::vector<Partition> parts;
-    const char* removed;
-    uint32_t code;
-    std::string text;
-    bool atMapping;
-  } rows[] = {
-      {"a missing parameter", {{0, 99, 90}}, "QMP Partition 3 Length", 553, "Missing parameter: QMP Partition 3 Length",
-       false},
-      {"end beyond the device", {{0, 4097, 90}}, nullptr, 553, "Partition End Address exceeds device size.", false},
-      {"end at the device's block count", {{0, 4096, 90}}, nullptr, 32, "assert failed: endPart<m_dev_blocks", true},
-      {"a negative start", {{0x80000000u, 99, 0}}, nullptr, 32, "assert failed: logBlock>=0", true},
-      {"partitions out of order", {{1000, 1099, 90}, {0, 99, 90}}, nullptr, 553,
-       "Partition Start Address is invalid value.", false},
-  };
-  for (const Row& r : rows) {
+  const std::vector<qmptest::LayoutRefusal> rows =
+      qmptest::Refusals(qmptest::Refusals({{"a missing parameter", {{0, 99, 90}}, "QMP Partition 3 Length", 553,
+                                            "Missing parameter: QMP Partition 3 Length", false}},
+                                          qmptest::EndRefusals(90)),
+                        qmptest::OrderRefusals());
+  for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     qmptest::PartitionsSet(Host(), r.parts);
     if (r.removed) Host().ParamRemove(r.removed);
     m_params = SchemeParams(&Host());
     BadBlockMgr* s = Keep(BBMgr_KD410_Broadcom::Construct(&m_params));
-    const uint32_t init = RunCode([&] { s->Initialize(); });
-    if (r.atMapping) {
-      ASSERT_EQ(init, 0u) << LastText();
-      EXPECT_EQ(RunCode([&] {
-                  Report(*s, {{}, {}, {}, {}});
-                  s->BadBlocksReadNotify();
-                }),
-                r.code);
-    } else {
-      EXPECT_EQ(init, r.code);
-    }
-    EXPECT_EQ(LastText(), r.text);
+    RefusalCheck(*s, r.atMapping, r.code, r.text);
     Drop(s);
   }
 }
