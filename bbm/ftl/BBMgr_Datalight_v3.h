@@ -8,7 +8,7 @@
 #pragma once
 
 #include "bbm/framework/BadBlockMgr.h"
-#include "bbm/framework/FfxBlockMapPage.h"
+#include "bbm/ftl/FfxBlockMapPage.h"
 
 class BBMgrDatalight_v3 : public BadBlockMgr {
  public:

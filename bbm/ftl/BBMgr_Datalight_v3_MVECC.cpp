@@ -3,7 +3,7 @@
 #include "algorithm/LM_Phapi.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/FfxBlockMapPage.h"
+#include "bbm/ftl/FfxBlockMapPage.h"
 
 namespace {
 const char _BBSchemeName[] = "FlashFX Pro 3.0 with MarvelECC";

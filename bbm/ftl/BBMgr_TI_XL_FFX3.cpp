@@ -4,7 +4,7 @@
 
 #include "algorithm/LM_Phapi.h"
 #include "bbm/framework/BBSchemeRegistry.h"
-#include "bbm/framework/FfxBlockMapPage.h"
+#include "bbm/ftl/FfxBlockMapPage.h"
 #include "platform/ose.h"
 
 namespace {

@@ -307,6 +307,28 @@ TEST_F(PocketMory, AReserveLongerThanTheTableFillsOnlyItsEntries) {
   EXPECT_EQ(Translate(*s, 61)[0], 1000u);
 }
 
+TEST_F(PocketMory, RefusedHostMemoryEndsTheJobAndLeavesNothingTaken) {
+  // Each of the host allocations in turn refused: the job ends with an
+  // error, never a crash, and releasing the scheme gives everything back.
+  bool refused = false;
+  for (uint32_t n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    Host().RecordsClear();
+    Host().MemFailSet(n);
+    BadBlockMgr* s = Build(kPm);
+    if (!s) {
+      refused = true;
+      ASSERT_TRUE(Host().LastError().has_value());
+      EXPECT_TRUE(Host().LastError()->Code() == 553u || Host().LastError()->Code() == 545u) << LastText();
+    }
+    Host().MemFailSet(UINT32_MAX);
+    Drop(m_built.back());
+    EXPECT_EQ(Host().MemLiveCount(), 0u);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_NE(Released(Build(kPm)).find("BBMgr_SAMSUNG_Pocketmory: dtor\n"), std::string::npos);
+}
+
 TEST_F(PocketMory, HostileParametersAreRefused) {
   struct Row {
     const char* what;
