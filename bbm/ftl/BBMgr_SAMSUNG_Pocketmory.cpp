@@ -283,10 +283,17 @@ void BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
       auto good = [&](uint64_t x) {
         return base + x < m_dev_blocks && CheckInitialBad(static_cast<uint32_t>(base + x), s);
       };
-      // The table of contents starts at its area's first good block.
+      // The table of contents starts at its area's first good block; its
+      // other image blocks follow on the next good ones, so that none
+      // shares a block with the first (a block past the area stays).
       uint32_t x = m_dwS[2];
       while (x < m_dwE[2] && !good(x)) ++x;
       map[dwStart[b] + m_dwS[2]] = base + x;
+      for (uint64_t k = 1, y = x + 1; k < m_dwL[2] && x != m_dwS[2]; ++k, ++y) {
+        while (y <= m_dwE[2] && !good(y)) ++y;
+        if (y > m_dwE[2]) break;
+        map[dwStart[b] + m_dwS[2] + k] = static_cast<uint32_t>(base + y);
+      }
 
       // Data areas: a bad block goes to the reserved block its table entry
       // names, or stays where no entry names it.

@@ -203,7 +203,12 @@ TEST_F(PocketMory, DataAreaBadBlocksGoToGoodReservedBlocks) {
 TEST_F(PocketMory, TheTocBlockAndAreaThreeSkipBadBlocks) {
   BadBlockMgr* s = Ready({{4}, {22, 23}, {4, 5, 6}, {21}});
   ASSERT_NE(s, nullptr);
+  // A moved TOC block takes its area's next good blocks along: no two
+  // logical blocks on one.
   EXPECT_EQ(Translate(*s, 4), (std::vector<uint32_t>{5, 4, 7, 4}));
+  EXPECT_EQ(Translate(*s, 5), (std::vector<uint32_t>{6, 5, 8, 5}));
+  EXPECT_EQ(Translate(*s, 7), (std::vector<uint32_t>{8, 7, 10, 7}));
+  EXPECT_EQ(Translate(*s, 8), (std::vector<uint32_t>{8, 8, 8, 8}));
   const struct {
     uint32_t logical;
     std::vector<uint32_t> phys;
