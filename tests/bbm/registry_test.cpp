@@ -214,6 +214,12 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   // So is the flash-translation-layer line.
   for (uint32_t id : {0x33u, 0x41u, 0x4Cu, 0x6Fu, 0x8Du, 0x8Eu, 0xCEu, 0xD0u, 0xD2u, 0xD4u, 0xECu, 0x107u, 0x117u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the MediaTek image schemes.
+  for (uint32_t id : {0x63u, 0x9Du, 0xB2u, 0xB9u, 0xE8u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the UBI image schemes.
+  for (uint32_t id : {0xFAu, 0xFDu, 0x104u, 0x11Au})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
