@@ -96,6 +96,5 @@ uint16_t Crc16Mcrf4xx(const uint8_t* data, uint32_t length) {
 }
 
 uint32_t UbiCrc32(uint32_t initial, const uint8_t* data, uint32_t length) {
-  static const Crc crc(32, 0xEDB88320u, true);
-  return crc.Update(initial, data, length);
+  return Crc32Reflected().Update(initial, data, length);
 }
