@@ -43,6 +43,7 @@
 #include "bbm/ecc/HammingSides256.h"
 #include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10Ecc4Sector.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
 #include "bench/bbm/EccReference.h"
 
@@ -303,6 +304,29 @@ std::vector<Case> RsCases() {
   }
   {
     static const eccref::RsLfsr<8> ref(10, 0x409, 1);
+    // r[j] = the coefficient of x^(7 - j); `first` picks r_0 or r_7 to lead
+    // the 80-bit little-endian stream.
+    static const auto pack = [](const std::array<uint16_t, 8>& r, bool lowFirst, uint8_t flip, uint8_t* o) {
+      std::memset(o, 0, 10);
+      for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t s = r[lowFirst ? 7 - i : i];
+        for (uint32_t b = 0; b < 10; ++b)
+          o[(10 * i + b) / 8] |= static_cast<uint8_t>((s >> b & 1) << ((10 * i + b) % 8));
+      }
+      for (uint32_t k = 0; k < 10; ++k) o[k] ^= flip;
+    };
+    cases.push_back({"Rs10Ecc4Parity", 512, 10, [](const uint8_t* d, uint8_t* o) { Rs10Ecc4Parity(d, 512, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t k = 0; k < 512; ++k) ref.Symbol(r, d[k]);
+                       pack(r, true, 0, o);
+                     }});
+    cases.push_back({"PemdarRsEcc", 512, 10, [](const uint8_t* d, uint8_t* o) { PemdarRsEcc(d, 512, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t k = 0; k < 512; ++k) ref.Symbol(r, static_cast<uint8_t>(~d[k]));
+                       pack(r, false, 0xFF, o);
+                     }});
     cases.push_back({"Rs10Zkt14ChunkParity", 518, 16,
                      [](const uint8_t* d, uint8_t* o) {
                        std::memcpy(o, d + 512, 6);

@@ -223,6 +223,9 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // And the i.MX, NFC and DaVinci table schemes.
+  for (uint32_t id : {0x9Cu, 0xA0u, 0xDCu, 0xEAu, 0xFCu, 0x101u, 0x10Eu, 0x11Cu, 0x134u, 0x13Eu})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
 }
 
 TEST_F(Registry, TheLoadModulesInitialisersFillTheRegistry) {
