@@ -58,6 +58,10 @@ const Crc& Crc32Hcc() {
   static const Crc crc(32, 0x84088000u, true);
   return crc;
 }
+const Crc& Crc32Reflected() {
+  static const Crc crc(32, 0xEDB88320u, true);
+  return crc;
+}
 const Crc& Crc16Qrvn() {
   static const Crc crc(16, 0x8005u, false);
   return crc;
@@ -75,6 +79,12 @@ uint32_t Crc32Reflected84088000(const uint8_t* data, uint32_t length) { return C
 
 uint32_t Crc32Reflected84088000Byte(uint32_t crc, uint8_t byte) { return Crc32Hcc().ByteUpdate(crc, byte); }
 
+uint32_t Crc32Ieee(const uint8_t* data, uint32_t length) {
+  return ~Crc32Reflected().Update(0xFFFFFFFFu, data, length);
+}
+
+const uint32_t* Crc32IeeeTableGet() { return Crc32Reflected().TableGet(); }
+
 uint16_t CalcCRC(const uint8_t* data, uint32_t length) {
   const uint32_t crc = Crc16Qrvn().Update(0x4F4E, data, length);
   return static_cast<uint16_t>((crc & 0xFF) << 8 | crc >> 8);
@@ -86,6 +96,5 @@ uint16_t Crc16Mcrf4xx(const uint8_t* data, uint32_t length) {
 }
 
 uint32_t UbiCrc32(uint32_t initial, const uint8_t* data, uint32_t length) {
-  static const Crc crc(32, 0xEDB88320u, true);
-  return crc.Update(initial, data, length);
+  return Crc32Reflected().Update(initial, data, length);
 }

@@ -48,6 +48,14 @@ const uint32_t* Crc32MsbFirstTableGet();
 uint32_t Crc32Reflected84088000(const uint8_t* data, uint32_t length);
 uint32_t Crc32Reflected84088000Byte(uint32_t crc, uint8_t byte);
 
+// The common CRC-32 (IEEE 802.3): reflected 0xEDB88320, initial value
+// 0xFFFFFFFF, final complement ("123456789" gives 0xCBF43926). The
+// bad-block-manager header checksum of the FlashFX 3.3 and Tera schemes,
+// which store it little-endian.
+uint32_t Crc32Ieee(const uint8_t* data, uint32_t length);
+// Its table (entry i = i through eight reflected steps), `rgulCrc32Table`.
+const uint32_t* Crc32IeeeTableGet();
+
 // CRC-16, polynomial 0x8005, initial value 0x4F4E, most significant bit of
 // each byte first, no reflection and no final XOR. Answers the CRC with its
 // two bytes exchanged: stored high byte first, the CRC lies low byte first.

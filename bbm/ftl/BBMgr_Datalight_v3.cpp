@@ -39,6 +39,7 @@ BBMgrDatalight_v3::BBMgrDatalight_v3(uint32_t dev_blocks, uint32_t img_blocks, u
                                      uint32_t dev_avail_max, uint32_t bb_mark_offset)
     : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
                   die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_max, bb_mark_offset),
+      m_map_block_low{},
       m_rba_start(0),
       m_rba_size(0),
       m_uba_start(0),
@@ -48,10 +49,10 @@ BBMgrDatalight_v3::BBMgrDatalight_v3(uint32_t dev_blocks, uint32_t img_blocks, u
       m_blank_page(nullptr),
       m_special_bbmark_p(nullptr),
       m_last_blk(dev_blocks - 1),
-      m_map_block_low{} {}
+      m_szDtorText("BBMgrDatalight_v3: dtor\n") {}
 
 BBMgrDatalight_v3::~BBMgrDatalight_v3() {
-  dbgprintf("BBMgrDatalight_v3: dtor\n");
+  dbgprintf("%s", m_szDtorText);
   for (auto& socket : m_page_buf)
     for (uint8_t*& buf : socket) {
       heap_free(buf);
@@ -71,11 +72,8 @@ void BBMgrDatalight_v3::InsertParityBit(uint32_t& value, int mode, int position)
   FfxBlockMapPage::InsertParityBit(m_flashapi_p, value, mode, position);
 }
 
-void BBMgrDatalight_v3::Initialize() {
-  m_blk_bad_max = (m_dev_blocks * 24) / 1024;
-  BadBlockMgr::Initialize();
+void BBMgrDatalight_v3::LayoutInitialize() {
   for (uint32_t& n : m_num_bad_listed) n = 0;
-
   m_page_bytes = (m_page_size + m_spare_sz) * m_dev_word_size;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
     for (uint32_t j = 0; j < 2; ++j) {
@@ -105,7 +103,7 @@ void BBMgrDatalight_v3::Initialize() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "UBA area exceeds device size.");
     return;
   }
-  if (m_rba_start + m_rba_size > m_dev_blocks) {
+  if (m_rba_size > m_dev_blocks || m_rba_start + m_rba_size > m_dev_blocks) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "RBA area exceeds device size.");
     return;
   }
@@ -128,6 +126,12 @@ void BBMgrDatalight_v3::Initialize() {
   m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_map_logical_blk, 1);
   m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_map_logical_blk + 1, 1);
   m_flashapi_p->RangeUnitCommit();
+}
+
+void BBMgrDatalight_v3::Initialize() {
+  m_blk_bad_max = (m_dev_blocks * 24) / 1024;
+  BadBlockMgr::Initialize();
+  LayoutInitialize();
 
   if (!m_special_bbmark_p && HasSpecialBBmark()) {
     auto* table = static_cast<uint16_t*>(m_flashapi_p->MemAlloc(kSpecialMarkBytes));
@@ -222,6 +226,133 @@ bool BBMgrDatalight_v3::SocketRefuse(int socket, const char* text) {
   return m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << socket), 0, 1) == 0;
 }
 
+bool BBMgrDatalight_v3::CountsCheck(int socket, uint32_t n) {
+  char text[100];
+  bool stop = false;
+  if (n > m_blk_bad_max || static_cast<uint64_t>(n) + 2 > m_rba_size) {
+    std::snprintf(text, sizeof text, "Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(n),
+                  socket + 1);
+    if (SocketRefuse(socket, text)) stop = true;
+  }
+  if (MapTooSmall(n, m_mainarea_sz_bytes)) {
+    std::snprintf(text, sizeof text, "Map table is too small for %d blocks on DUT%d \n", static_cast<int>(n),
+                  socket + 1);
+    if (SocketRefuse(socket, text)) stop = true;
+  }
+  return stop;
+}
+
+FfxBlockMapPage::Header BBMgrDatalight_v3::MapHeaderGet(uint32_t data_blocks, uint32_t block_size, uint32_t reserve,
+                                                        bool code) {
+  FfxBlockMapPage::Header header{};
+  header.data_blocks = data_blocks;
+  InsertParityBit(header.data_blocks, FfxBlockMapPage::kOddParity, 31);
+  if (code) {
+    // The parity of the block-size code counts all 31 other bits; only the
+    // low 16 are stored.
+    uint32_t size = FfxBlockMapPage::BlockSizeCodeGet(block_size);
+    InsertParityBit(size, FfxBlockMapPage::kOddParity, 15);
+    header.block_size = static_cast<uint16_t>(size);
+  } else {
+    header.block_size = static_cast<uint16_t>(block_size);
+    InsertParityBit(header.block_size, FfxBlockMapPage::kOddParity, 15);
+  }
+  header.reserve = static_cast<uint16_t>(reserve);
+  InsertParityBit(header.reserve, FfxBlockMapPage::kOddParity, 15);
+  return header;
+}
+
+uint32_t BBMgrDatalight_v3::TopClusterWalk(int socket, uint32_t* map, uint32_t& k, uint32_t& taken) const {
+  const uint32_t entries = FfxBlockMapPage::EntriesGet(m_mainarea_sz_bytes);
+  auto mark = [&](uint32_t value) {
+    if (k < entries) map[k] = value;
+    ++k;
+  };
+  const BadBlkTable* list = m_bad_blk_tbl[socket];
+  const uint32_t n = list ? m_num_bad_listed[socket] : 0;
+  uint32_t u = m_last_blk;
+  taken = 2;
+  uint32_t i = n;
+  for (; i > 0 && u > 1; --i) {
+    const uint32_t b = list[i - 1].bad_blk;
+    if (b == u) {
+      mark(FfxBlockMapPage::FFX_MAP_BAD_RESERVED);
+      u -= 1;
+      taken += 1;
+    } else if (b == u - 1) {
+      mark(FfxBlockMapPage::FFX_MAP_BAD_RESERVED);
+      mark(FfxBlockMapPage::FFX_MAP_BAD_RESERVED);
+      u -= 2;
+      taken += 2;
+    } else {
+      break;
+    }
+  }
+  const uint32_t pair = k;
+  if (pair < entries) map[pair] = FfxBlockMapPage::FFX_MAP_BLOCK_MAP;
+  if (pair + 1 < entries) map[pair + 1] = FfxBlockMapPage::FFX_MAP_BLOCK_MAP;
+  // A walk ended by a block below the cluster moves past the pair; one that
+  // ran through the whole list leaves k on it.
+  if (i > 0 || n == 0) k += 2;
+  return u;
+}
+
+int BBMgrDatalight_v3::ClusterMapsGenerate(const FfxBlockMapPage::Header& header, uint32_t boot_end, bool relative) {
+  const uint32_t entries = FfxBlockMapPage::EntriesGet(m_mainarea_sz_bytes);
+  auto* map = static_cast<uint32_t*>(m_flashapi_p->MemAlloc(4 * entries));
+  if (!map) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
+    return 1;
+  }
+  const int64_t last = m_last_blk;
+  const uint32_t reserve_first = m_dev_blocks - m_blk_bad_max;
+  int result = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    BadBlkTable* list = m_bad_blk_tbl[s];
+    const uint32_t n = list ? m_num_bad_listed[s] : 0;
+    for (uint32_t k = 0; k < entries; ++k) map[k] = FfxBlockMapPage::FFX_MAP_FREE;
+    uint32_t k = 0, taken = 0;
+    m_map_block_low[s] = TopClusterWalk(s, map, k, taken) - 1;
+    auto mark = [&](uint32_t value) {
+      if (k < entries) map[k] = value;
+      ++k;
+    };
+    // m counts the blocks below the reserve, boot the boot-area ones among
+    // them; t the bad blocks passed on the way down.
+    int64_t m = 0, boot = 0, t = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t b = list[i].bad_blk;
+      if (b >= reserve_first) continue;
+      if (b < boot_end) {
+        ++boot;
+        ++m;
+        continue;
+      }
+      for (uint32_t j = n; j > 0; --j)
+        if (list[j - 1].bad_blk == last - taken - (m - boot) - t) {
+          mark(FfxBlockMapPage::FFX_MAP_BAD_RESERVED);
+          ++t;
+        }
+      const int64_t x = last - taken - (m - boot) - t;
+      // Past block 0 nothing is left: the count tests refuse the socket.
+      list[i].aux_word = x >= 0 ? static_cast<uint32_t>(x) : b;
+      uint32_t entry = FfxBlockMapPage::FFX_MAP_REPLACEMENT_FLAG | b;
+      if (relative) {
+        entry = b - boot_end;
+        InsertParityBit(entry, FfxBlockMapPage::kOddParity, 31);
+      }
+      mark(entry);
+      ++m;
+    }
+    if (CountsCheck(s, n)) result = 1;
+    for (uint32_t copy = 0; copy < 2; ++copy)
+      FfxBlockMapPage::Build(m_page_buf[s][copy], m_mainarea_sz_bytes, m_spare_sz_bytes, m_dev_word_size, header,
+                             copy, map);
+  }
+  m_flashapi_p->MemFree(map);
+  return result;
+}
+
 int BBMgrDatalight_v3::BMPBufferGenerate() {
   const uint32_t entries = FfxBlockMapPage::EntriesGet(m_mainarea_sz_bytes);
   auto* map = static_cast<uint32_t*>(m_flashapi_p->MemAlloc(4 * entries));
@@ -229,16 +360,8 @@ int BBMgrDatalight_v3::BMPBufferGenerate() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Malloc is not successful.");
     return 1;
   }
-  FfxBlockMapPage::Header header{};
-  header.data_blocks = m_dev_blocks - m_blk_bad_max;
-  InsertParityBit(header.data_blocks, FfxBlockMapPage::kOddParity, 31);
-  // The parity of the block-size code counts all 31 other bits; only the
-  // low 16 are stored.
-  uint32_t block_size = FfxBlockMapPage::BlockSizeCodeGet(m_page_size * m_pages_per_blk * m_dev_word_size);
-  InsertParityBit(block_size, FfxBlockMapPage::kOddParity, 15);
-  header.block_size = static_cast<uint16_t>(block_size);
-  header.reserve = static_cast<uint16_t>(m_blk_bad_max);
-  InsertParityBit(header.reserve, FfxBlockMapPage::kOddParity, 15);
+  const FfxBlockMapPage::Header header = MapHeaderGet(
+      m_dev_blocks - m_blk_bad_max, m_page_size * m_pages_per_blk * m_dev_word_size, m_blk_bad_max, true);
   int result = 0;
   char text[100];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

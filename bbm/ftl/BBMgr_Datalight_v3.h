@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bbm/framework/BadBlockMgr.h"
+#include "bbm/ftl/FfxBlockMapPage.h"
 
 class BBMgrDatalight_v3 : public BadBlockMgr {
  public:
@@ -64,11 +65,38 @@ class BBMgrDatalight_v3 : public BadBlockMgr {
   // Both copies of a socket's page, as BMPBufferGenerate built them.
   uint8_t* PageBufferGet(int socket, uint32_t copy) const { return m_page_buf[socket][copy]; }
   uint32_t PageBytesGet() const { return m_page_bytes; }
-
- private:
+  // The destructor's debug line of a class that keeps this layout.
+  void DtorTextSet(const char* text) { m_szDtorText = text; }
+  // Initialisation after the reserve size and the framework's: the page
+  // buffers, the layout checks and the map blocks added to the range.
+  void LayoutInitialize();
   // One socket's failure report; true when the host wants the job stopped.
   bool SocketRefuse(int socket, const char* text);
+  // The two count tests of a socket's n listed blocks (reserve and map
+  // size), each reported; true when the host answered stop.
+  bool CountsCheck(int socket, uint32_t n);
+  // The top-cluster walk of the block-map pair: from the socket's last
+  // listed block down, a bad top block is given up alone, a bad second
+  // block takes the good one above it along; the first other block ends
+  // the walk. Marks the map entries from `k` on, advances k, counts the
+  // blocks taken at the top in `taken` (the pair included) and answers the
+  // upper map block.
+  uint32_t TopClusterWalk(int socket, uint32_t* map, uint32_t& k, uint32_t& taken) const;
+  // The maps and pages of every socket with the map pair from the
+  // top-cluster walk and the replacements directly below it, downward,
+  // passing over bad blocks; listed blocks below `boot_end` belong to a
+  // boot area and get no replacement. Entries name the bad block b as
+  // 0x80000000 | b, or as b - boot_end with odd parity in bit 31 when
+  // `relative`. The count tests come after the map. 1 when the host
+  // answered a report with stop.
+  int ClusterMapsGenerate(const FfxBlockMapPage::Header& header, uint32_t boot_end, bool relative);
+  // The header fields of the map page for the given counts; block_size is
+  // the stored field.
+  FfxBlockMapPage::Header MapHeaderGet(uint32_t data_blocks, uint32_t block_size, uint32_t reserve, bool code);
 
+  uint32_t m_map_block_low[MAX_SOCKET_NUM];
+
+ private:
   uint32_t m_rba_start;
   uint32_t m_rba_size;
   uint32_t m_uba_start;
@@ -78,5 +106,5 @@ class BBMgrDatalight_v3 : public BadBlockMgr {
   uint8_t* m_blank_page;
   uint16_t* m_special_bbmark_p;
   uint32_t m_last_blk;
-  uint32_t m_map_block_low[MAX_SOCKET_NUM];
+  const char* m_szDtorText;
 };

@@ -18,7 +18,9 @@
 #include "bbm/ecc/Bch18Gf14Lsb1024.h"
 #include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 #include "bbm/ecc/Bch4Gf14Spare521.h"
+#include "bbm/ecc/Bch4Gf13Poly25AfLsb.h"
 #include "bbm/ecc/Bch4Gf13Poly2E91.h"
+#include "bbm/ecc/Bch4Gf13X1PocketMory.h"
 #include "bbm/ecc/Bch8Gf13Lsb512.h"
 #include "bbm/ecc/Bch8Gf13Lut512.h"
 #include "bbm/ecc/Bch8Gf13PairsLsb515.h"
@@ -26,7 +28,11 @@
 #include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/ecc/Crc.h"
 #include "bbm/ecc/Hamming16Chunk256.h"
+#include "bbm/ecc/HammingFragment528.h"
+#include "bbm/ecc/Hamming22Tools128.h"
+#include "bbm/ecc/Hamming24FfxSector512.h"
 #include "bbm/ecc/Hamming256SmartMedia.h"
+#include "bbm/ecc/Hamming32SmartMediaWord.h"
 #include "bbm/ecc/Hamming3Byte512.h"
 #include "bbm/ecc/Hamming3ByteHalvistor512.h"
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
@@ -97,6 +103,30 @@ std::vector<Case> BchCases() {
                        BchLfsr<240, true>::Reg r{};
                        ref.Bytes(r, d, 2080);
                        for (uint32_t j = 0; j < 30; ++j) o[j] = BchLfsr<240, true>::StringByte(r, 29 - j);
+                     }});
+  }
+  {
+    // Each byte from bit 0, the register reversed: R itself, little-endian.
+    static const BchLfsr<52, true> ref(eccref::BchGenerator(13, 0x25AF, 4));
+    cases.push_back({"CalculateParity", 528, 8, [](const uint8_t* d, uint8_t* o) { CalculateParity(d, 528, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<52, true>::Reg r{};
+                       ref.Bytes(r, d, 528);
+                       for (uint32_t k = 0; k < 8; ++k) o[k] = BchLfsr<52, true>::StringByte(r, k);
+                     }});
+  }
+  {
+    // (x + 1) times the BCH-4 generator of GF(2^13).
+    static const BchLfsr<53, false> ref([] {
+      std::vector<uint8_t> g = eccref::BchGenerator(13, 0x201B, 4), x1(g.size() + 1, 0);
+      for (size_t i = 0; i < g.size(); ++i) x1[i] ^= g[i], x1[i + 1] ^= g[i];
+      return x1;
+    }());
+    cases.push_back({"enc_reg", 512, 7, [](const uint8_t* d, uint8_t* o) { enc_reg(512, d, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<53, false>::Reg r{};
+                       ref.Bytes(r, d, 512);
+                       for (uint32_t k = 0; k < 7; ++k) o[k] = BchLfsr<53, false>::StringByte(r, k);
                      }});
   }
   {
@@ -495,6 +525,58 @@ std::vector<Case> HammingCases() {
                      v = ~v;
                      for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
                    }});
+  cases.push_back({"mphalnand_ECCCalculate", 528, 2,
+                   [](const uint8_t* d, uint8_t* o) {
+                     const uint16_t c = mphalnand_ECCCalculate(d, 528);
+                     std::memcpy(o, &c, 2);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 528);
+                     static const uint8_t column[8] = {0xD, 0x7, 0xC, 0xA, 0x6, 0x9, 0x5, 0x3};
+                     uint32_t v = p.odd_index_xor << 4;
+                     for (uint32_t k = 0; k < 8; ++k)
+                       if (p.columns >> k & 1u) v ^= column[k];
+                     const uint16_t c = static_cast<uint16_t>(v);
+                     std::memcpy(o, &c, 2);
+                   }});
+  cases.push_back({"NANDCalcSwEcc", 512, 3,
+                   [](const uint8_t* d, uint8_t* o) {
+                     const uint32_t v = NANDCalcSwEcc(d, 512);
+                     for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 512);
+                     uint32_t v = 0;
+                     for (uint32_t i = 0; i < 12; ++i) v |= SetSide(p, 3, i) << i | ClearSide(p, 3, i) << (12 + i);
+                     for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
+                   }});
+  cases.push_back({"DclEccGenerate", 512, 4,
+                   [](const uint8_t* d, uint8_t* o) {
+                     const uint32_t v = DclEccGenerate(d, 512);
+                     std::memcpy(o, &v, 4);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 512);
+                     uint32_t v = 0;
+                     for (uint32_t m = 0; m < 3; ++m) v |= ClearSide(p, 3, m) << (2 * m) | SetSide(p, 3, m) << (2 * m + 1);
+                     for (uint32_t k = 0; k < 13; ++k)
+                       v |= ClearSide(p, 3, 3 + k) << (6 + 2 * k) | SetSide(p, 3, 3 + k) << (7 + 2 * k);
+                     v = ~v;
+                     std::memcpy(o, &v, 4);
+                   }});
+  cases.push_back({"tools_calculate_ecc", 128, 4,
+                   [](const uint8_t* d, uint8_t* o) {
+                     const uint32_t v = tools_calculate_ecc(d, 128);
+                     std::memcpy(o, &v, 4);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 128);
+                     uint32_t v = 0;
+                     for (uint32_t k = 0; k < 7; ++k) v |= ClearSide(p, 3, 3 + k) << (2 * k) | SetSide(p, 3, 3 + k) << (2 * k + 1);
+                     for (uint32_t k = 0; k < 3; ++k)
+                       v |= (ClearSide(p, 3, k) << (2 * k) | SetSide(p, 3, k) << (2 * k + 1)) << 16;
+                     std::memcpy(o, &v, 4);
+                   }});
   cases.push_back({"NAND_m_Ecc1Calculate", 2048, 16,
                    [](const uint8_t* d, uint8_t* o) {
                      uint16_t c[8];
@@ -570,6 +652,9 @@ std::vector<Case> CrcCases() {
   cases.push_back({"Crc32Reflected84088000", 2040, 4,
                    [word](const uint8_t* d, uint8_t* o) { word(o, Crc32Reflected84088000(d, 2040)); },
                    [word](const uint8_t* d, uint8_t* o) { word(o, hcc.Run(1, d, 2040)); }});
+  static const eccref::CrcTable ieee(32, 0xEDB88320u, true);
+  cases.push_back({"Crc32Ieee", 440, 4, [word](const uint8_t* d, uint8_t* o) { word(o, Crc32Ieee(d, 440)); },
+                   [word](const uint8_t* d, uint8_t* o) { word(o, ~ieee.Run(0xFFFFFFFFu, d, 440)); }});
   cases.push_back({"CalcCRC", 2048, 4, [word](const uint8_t* d, uint8_t* o) { word(o, CalcCRC(d, 2048)); },
                    [word](const uint8_t* d, uint8_t* o) {
                      const uint32_t c = crc16.Run(0x4F4E, d, 2048);

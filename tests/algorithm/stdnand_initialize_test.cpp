@@ -515,6 +515,41 @@ TEST(StdNandModule, ThePoolHoldsObjectDriverAndEveryRegisteredScheme) {
   }
 }
 
+// A composite scheme builds its two inner schemes when it is initialised:
+// the largest combination a job builds is the object, its driver, the
+// composite and both inner schemes.
+TEST(StdNandModule, ThePoolHoldsACompositeWithBothInnerSchemes) {
+  struct Row {
+    uint32_t id;
+    std::vector<std::pair<const char*, uint32_t>> params;
+  } rows[] = {
+      {0xEC, {{"MON: Number of Reserved blocks", 16}}},
+      {0x117,
+       {{"QMP Max Partitions", 2}, {"QMP Data Offset", 0}, {"QMP Partition 0 Start", 0}, {"QMP Partition 0 End", 2047},
+        {"QMP Partition 0 Length", 2048}, {"QMP Partition 1 Start", 2048}, {"QMP Partition 1 End", 4095},
+        {"QMP Partition 1 Length", 2048}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    StdNandWorld w;
+    ASSERT_TRUE(w.Initialize());
+    w.Alg().m_bb_mgr_p->DeleteObj();
+    w.Alg().m_bb_mgr_p = nullptr;
+    for (const auto& p : r.params) w.Host().ParamSet(p.first, p.second);
+    BadBlockMgr::BBQueryFn query = nullptr;
+    ASSERT_TRUE(BadBlockMgr::GetBBSchemeCallBack(static_cast<int>(r.id), &query));
+    BadBlockMgr::BB_SCHEME_PARAMS params = {4096, 4096, 64, 40, 2048, 64, &w.Host(), 8, 0, 0, 0, 0, 0};
+    BadBlockMgr* built = nullptr;
+    ASSERT_TRUE(w.Host().Run([&] {
+      BadBlockMgr::BBSchemeContruct(query, &params, &built);
+      built->Initialize();
+    })) << w.Host().LastError()->what();
+    EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 5u);
+    built->DeleteObj();
+    EXPECT_EQ(LM_Phapi::AlignedBufCountGet(), 2u);
+  }
+}
+
 }  // namespace
 
 // --- Builds with the page sequencer and super-boost -------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/bbm/BbmFixture.h"
+#include "tests/bbm/SchemeJob.h"
 
 class SchemeFixture : public BbmFixture {
  protected:
@@ -14,8 +15,7 @@ class SchemeFixture : public BbmFixture {
   // pre-filled with the logical block.
   std::vector<uint32_t> Translate(BadBlockMgr& s, uint32_t logical) {
     uint32_t phys[4] = {logical, logical, logical, logical};
-    EXPECT_TRUE(Host().Run([&] { s.BlockNumTranslate(logical, phys); })) << "logical " << logical << ": "
-                                                                        << LastText();
+    EXPECT_TRUE(Host().Run([&] { s.BlockNumTranslate(logical, phys); })) << "logical " << logical << ": " << LastText();
     return std::vector<uint32_t>(phys, phys + 4);
   }
   // Power-up as the algorithm runs it after detection; the result of
@@ -28,6 +28,18 @@ class SchemeFixture : public BbmFixture {
       result = s.BadBlocksReadNotify();
     })) << LastText();
     return result;
+  }
+  // Page `page` of logical `block` per socket from a window of that block
+  // whose bytes are `fill` (empty where the scheme gives none); the mode in
+  // `mode`.
+  std::vector<std::vector<uint8_t>> Pages(BadBlockMgr& s, uint32_t block, uint32_t page, BadBlockMgr::DATA_MODE_E& mode,
+                                          uint8_t fill = 0x5A) {
+    ImageWindow w(block, 1, fill);
+    uint8_t* data[4] = {};
+    EXPECT_TRUE(Host().Run([&] { s.PageDataGet(block, page, mode, data, w.Info()); })) << LastText();
+    std::vector<std::vector<uint8_t>> out;
+    for (uint8_t* p : data) out.push_back(p ? std::vector<uint8_t>(p, p + kPageBytes) : std::vector<uint8_t>());
+    return out;
   }
   bool InEventLog(const std::string& line) {
     for (const std::string& l : Host().EventLog())
@@ -52,11 +64,19 @@ class SchemeFixture : public BbmFixture {
       const uint8_t* expect = image.data() + ((b - block) * kPagesPerBlk + page) * kPageBytes;
       for (int k = 0; k < 4; ++k) {
         ASSERT_NE(data[k], nullptr);
-        EXPECT_EQ(std::vector<uint8_t>(data[k], data[k] + kPageBytes), std::vector<uint8_t>(expect, expect + kPageBytes))
+        EXPECT_EQ(std::vector<uint8_t>(data[k], data[k] + kPageBytes),
+                  std::vector<uint8_t>(expect, expect + kPageBytes))
             << "block " << b << " page " << page << " socket index " << k;
       }
     }
     EXPECT_EQ(s.NumWordsProgPerPageGet(block, page), kMainWords + kSpareWords);
+  }
+  // Releases the most recently built scheme; what its destructors wrote
+  // to the debug console.
+  std::string Released(BadBlockMgr* s) {
+    ose::DebugClear();
+    Drop(s);
+    return ose::DebugText();
   }
   // Releases the most recently built scheme, so that the pool has room for
   // the next.

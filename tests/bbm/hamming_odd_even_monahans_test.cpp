@@ -8,35 +8,13 @@
 #include <vector>
 
 #include "bbm/ecc/HammingOddEvenMonahans.h"
+#include "tests/bbm/MonahansEccReference.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// P0/P1 for each half and address bit, straight from the definition.
-Bytes Reference(const Bytes& s, int wordSize) {
-  uint64_t v = 0;
-  for (int h = 0; h < 2; ++h)
-    for (int i = 0; i < 11; ++i) {
-      int p0 = 0, p1 = 0;
-      for (int w = 0; w < 256; ++w) {
-        const int word = wordSize == 2 ? (s[2 * w] << 8 | s[2 * w + 1]) : (s[2 * w + 1] << 8 | s[2 * w]);
-        for (int j = 0; j < 8; ++j) {
-          const int bit = word >> (2 * j + h) & 1;
-          const int a = 8 * w + j;
-          if (a >> i & 1)
-            p1 ^= bit;
-          else
-            p0 ^= bit;
-        }
-      }
-      v |= static_cast<uint64_t>(p0) << (2 * i + h);
-      v |= static_cast<uint64_t>(p1) << (22 + 2 * i + h);
-    }
-  Bytes out(6);
-  for (int k = 0; k < 6; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
-  return out;
-}
+Bytes Reference(const Bytes& s, int wordSize) { return monref::Code6(s, wordSize); }
 
 Bytes Code(const Bytes& s, int wordSize) {
   Bytes out(6, 0xEE);

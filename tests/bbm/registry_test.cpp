@@ -23,9 +23,9 @@ struct Listed {
 const Listed kOrder[] = {
     {1, "None", 0x0}, {2, "Skip Bad Blocks", 0x1}, {3, "Brenzholt Mode4 style", 0x35},
     {4, "Brenzholt Mode5 style", 0x48}, {5, "File System style", 0xB}, {6, "Samsung GBBM2", 0x21},
-    {7, "Samsung GBBM2_UPCB", 0x1C}, {8, "Skip Quostel", 0x27}, {9, "Parlovex2", 0x33},
+    {7, "Samsung GBBM2_UPCB", 0x1C}, {8, "Skip Quostel", 0x27}, {9, "Tarvelino2", 0x33},
     {10, "Skip with Specail Bad Block Mark", 0x3C}, {11, "Samsung Windows CE style", 0x10},
-    {12, "1000 Logical Block Skip", 0x15}, {13, "1000 Logical Block Skip 2.0", 0x36}, {14, "Parlovex2", 0x41},
+    {12, "1000 Logical Block Skip", 0x15}, {13, "1000 Logical Block Skip 2.0", 0x36}, {14, "Tarvelino2", 0x41},
     {15, "Skip with Partition style", 0x42}, {16, "Qualcomm MSM6100 style", 0x6},
     {17, "Qualcomm Multiple Partition style", 0x1A}, {18, "Qualcomm MSM6100 EFS style", 0x9},
     {19, "Skip_Korrelin", 0x58}, {20, "Skip with KVT", 0x54}, {21, "Quostel MultiPartition", 0x5D},
@@ -211,11 +211,18 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So is the flash-translation-layer line.
+  for (uint32_t id : {0x33u, 0x41u, 0x4Cu, 0x6Fu, 0x8Du, 0x8Eu, 0xCEu, 0xD0u, 0xD2u, 0xD4u, 0xECu, 0x107u, 0x117u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the MediaTek image schemes.
   for (uint32_t id : {0x63u, 0x9Du, 0xB2u, 0xB9u, 0xE8u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the UBI image schemes.
   for (uint32_t id : {0xFAu, 0xFDu, 0x104u, 0x11Au})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the ICERA layouts, the 7-byte-code table and the partition-range
+  // and version 2.1 variants.
+  for (uint32_t id : {0x98u, 0xF0u, 0x131u, 0x5Du, 0xD7u, 0x78u, 0x95u, 0x132u, 0x12Au, 0x13Cu, 0xB6u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
