@@ -6,7 +6,7 @@
 #include "algorithm/LM_Phapi.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/page_bbt/PageBbtBlocks.h"
 #include "platform/ose.h"
 

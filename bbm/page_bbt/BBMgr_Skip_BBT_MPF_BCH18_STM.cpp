@@ -4,7 +4,7 @@
 
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/page_bbt/PageBbtBlocks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 
 namespace {
 const char kStartText[] = "Partition Start Address is invalid value.";

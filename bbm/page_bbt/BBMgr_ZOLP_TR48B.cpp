@@ -5,7 +5,7 @@
 #include "bbm/ecc/Bch8Gf13Lsb512.h"
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/framework/MtdStyleBbt.h"
-#include "bbm/framework/PartitionSkipMap.h"
+#include "bbm/partition_skip/PartitionSkipMap.h"
 #include "bbm/page_bbt/PageBbtBlocks.h"
 #include "platform/byteorder.h"
 #include "platform/ose.h"

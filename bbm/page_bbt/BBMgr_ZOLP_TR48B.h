@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "bbm/page_bbt/VxqTableReadBack.h"
-#include "bbm/qmp/BBMgr_QualcommMPF_21.h"
+#include "bbm/partition_skip/BBMgr_QualcommMPF_21.h"
 
 class BBMgr_ZOLP_TR48B : public BBMgr_QualcommMPF_21 {
  public:
