@@ -89,6 +89,13 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
   if (!PageBuffersTake()) return;
   PartitionsRead(0);
   MaxPartitionsSet();
+  // An open End lets a Start pass the checks above; the device has no such block.
+  for (uint32_t i = 0; i < m_max_partitions; ++i) {
+    if (m_part_start[i] >= m_dev_blocks) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Start Address exceeds device size.");
+      return;
+    }
+  }
 
   for (uint32_t b = 0; b < m_dev_blocks; ++b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 0);
   for (uint32_t i = 0; i < m_max_partitions; ++i) {
