@@ -41,6 +41,7 @@ constexpr unsigned kCaseSeconds = 20;
 constexpr uint32_t kDevBlocks = 4096;
 constexpr uint32_t kPagesPerBlk = 64;
 constexpr uint32_t kPageBytes = 2112;
+constexpr uint32_t kWorkSpaceBytes = 4u << 20;
 constexpr const char* kSelector = "Bad block handling type";
 // Swept with every scheme: the algorithm hands it to the scheme.
 const std::string kBadMax = "BB: max allowed";
@@ -68,16 +69,11 @@ struct Scheme {
 // The value a partition parameter "<family> Partition N Start|End|Length|
 // Size" gets in place of the discovered one (which gives no layout the
 // partition checks pass): partitions 1 and 2 of 100 data blocks each in
-// blocks 0-199 and 200-399, the others unused; a partition count 2.
+// blocks 0-199 and 200-399, the others unused.
 // False for any other name.
 bool LayoutValue(const std::string& name, std::string& value) {
   static const std::regex part(".* Partition ([0-9]+) (Start|End|Length|Size)");
-  static const std::regex count(".*(Partition Number|Max Partitions|Number of Partitions)");
   std::smatch m;
-  if (std::regex_match(name, count)) {
-    value = "2";
-    return true;
-  }
   if (!std::regex_match(name, m, part)) return false;
   const int n = std::stoi(m[1].str());
   const std::string field = m[2].str();
@@ -129,6 +125,7 @@ std::string CaseRun(const Scheme& sc, const std::string& name, uint32_t value) {
     if (!p.second.empty()) host.ParamSet(p.first, static_cast<uint32_t>(std::stoll(p.second)));
   host.ParamSet(name, value);
   host.ParamSet(kSelector, sc.id);
+  host.WorkSpaceSet(kWorkSpaceBytes);  // the job's database lends the table schemes theirs
   host.Ranges().SelectRange(1, 0, kDevBlocks, true);
   host.Ranges().Commit();
 
