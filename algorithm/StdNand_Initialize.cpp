@@ -424,6 +424,10 @@ void StdNand::InitializeSuperBoost() {
       break;
     }
   }
+  if (const char* why = m_bb_mgr_p->SuperBoostRefusalGet()) {
+    bDisable_SB = true;
+    m_flashapi_p->EvtLogPost(why);
+  }
   if (DieCountGet() > 1) {
     bDisable_SB = true;
     m_flashapi_p->EvtLogPost("Disable SB as Multi-Dies not supported yet\n");

@@ -32,6 +32,13 @@ void EccGen_S(uint8_t* data, uint8_t* out) {
   for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(~out[i]);
 }
 
+void EccGen3WithParity(const uint8_t* data, uint8_t* out) {
+  const HammingParities h = HammingBytesParities(data, kSectorBytes);
+  SectorParities(data, out);
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(~out[i]);
+  out[3] = h.total ? 0xA0 : 0xF0;
+}
+
 void make_ecc_512(uint8_t* data) {
   SectorParities(data, ecc_gen);
   const uint8_t b = ecc_gen[0];

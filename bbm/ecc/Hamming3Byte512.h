@@ -23,6 +23,10 @@ extern uint8_t ecc_gen[3];
 void EccGen3(const uint8_t* data, bool invert);
 // The inverted code into out[0..2]; ecc_gen is left alone.
 void EccGen_S(uint8_t* data, uint8_t* out);
+// Four bytes (the GBBM v2.2 line's spare code, GetECC): the inverted code,
+// then F0 when the 4096 data bits have even parity and A0 when odd (bits 6
+// and 4 the inverted overall parity, bits 7 and 5 set). ecc_gen is left alone.
+void EccGen3WithParity(const uint8_t* data, uint8_t* out);
 // The code, never inverted, with the two lowest pairs of byte 0 swapped:
 // LP07 LP06 LP05 LP04 LP02 LP03 LP00 LP01. Into ecc_gen.
 void make_ecc_512(uint8_t* data);

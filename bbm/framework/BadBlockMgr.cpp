@@ -75,7 +75,8 @@ BadBlockMgr::BadBlockMgr(uint32_t dev_blocks, uint32_t img_blocks, uint32_t page
       m_num_bad_listed{0, 0, 0, 0},
       m_num_bad_found{0, 0, 0, 0},
       m_bb_mark_offset(bb_mark_offset),
-      m_post_count(0) {}
+      m_post_count(0),
+      m_pSuperBoostRefusal(nullptr) {}
 
 BadBlockMgr::~BadBlockMgr() {
   for (BadBlkTable*& t : m_bad_blk_tbl) {
@@ -281,6 +282,26 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
   uint8_t* p = WindowPageGet(block, page, window);
   if (!p) return;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
+}
+
+bool BadBlockMgr::SocketRefuse(int socket, const char* text, uint16_t data) {
+  if (!m_flashapi_p) return false;
+  m_flashapi_p->EvtLogPost(text);
+  return m_flashapi_p->FailureReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << socket), 0, data) == 0;
+}
+
+bool BadBlockMgr::BlockListedBad(int socket, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[socket];
+  for (uint32_t i = 0; t && i < m_num_bad_listed[socket]; ++i)
+    if (t[i].bad_blk == block) return true;
+  return false;
+}
+
+uint32_t BadBlockMgr::ListedReplacementGet(int socket, uint32_t block) const {
+  const BadBlkTable* t = m_bad_blk_tbl[socket];
+  for (uint32_t i = 0; t && i < m_num_bad_listed[socket]; ++i)
+    if (t[i].bad_blk == block) return t[i].aux_word;
+  return block;
 }
 
 uint8_t* BadBlockMgr::WindowPageGet(uint32_t block, uint32_t page, const ImagePageInfo& window) {

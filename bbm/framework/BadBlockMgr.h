@@ -203,6 +203,12 @@ class BadBlockMgr {
 
   // ---- Offered to schemes. ----
 
+  // NULL, or the event-log line with which the algorithm gives up the
+  // super-boost path for the job: a scheme whose page data the image stream
+  // cannot give (pages taken from other image pages) names it in its
+  // Initialize.
+  const char* SuperBoostRefusalGet() const { return m_pSuperBoostRefusal; }
+
   // The image size in bytes; raises 41 when it exceeds what is allowed.
   uint32_t UserDataSizeCheck(uint32_t limit);
   // A copy of the socket's listed bad blocks, in list order; the count.
@@ -244,6 +250,15 @@ class BadBlockMgr {
   // The skip walk for all four sockets into phys; a result past the device
   // raises 40 on every socket, or only on active ones.
   void SkipWalkAll(uint32_t logical, uint32_t phys[4], uint32_t start, bool bActiveOnly);
+  // Posts `text` to the event log and reports the socket failed for the
+  // read operation (address 0): how a scheme refuses a socket it cannot
+  // serve. True when the host answered stop.
+  bool SocketRefuse(int socket, const char* text, uint16_t data = 1);
+  // Whether `block` is one of the socket's listed bad blocks.
+  bool BlockListedBad(int socket, uint32_t block) const;
+  // The second word of the socket's first list entry for `block` (where the
+  // replacing schemes keep the replacement), else `block` itself.
+  uint32_t ListedReplacementGet(int socket, uint32_t block) const;
   // Blocks left when room is kept for the maximum of bad blocks:
   // min(m_img_blocks, m_dev_blocks - m_blk_bad_max).
   uint32_t SkipBlocksGet() const;
@@ -283,4 +298,5 @@ class BadBlockMgr {
   uint32_t m_num_bad_found[MAX_SOCKET_NUM];
   uint32_t m_bb_mark_offset;
   uint32_t m_post_count;
+  const char* m_pSuperBoostRefusal;
 };

@@ -5,12 +5,10 @@
 // block at the top of the device.
 #pragma once
 
-#include "bbm/gbbm_xsr/BBMgr_GbbmLine.h"
+#include "bbm/gbbm_xsr/BBMgr_Gbbm2Line.h"
 
-class BBMgr_GBBM2 : public BBMgr_GbbmLine {
+class BBMgr_GBBM2 : public BBMgr_Gbbm2Line {
  public:
-  static constexpr uint32_t PCB_BLOCKS = 3;
-
   BBMgr_GBBM2(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
               uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
               uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
@@ -20,24 +18,16 @@ class BBMgr_GBBM2 : public BBMgr_GbbmLine {
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
   void Initialize() override;
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override;
-  uint32_t NumWordsProgPerPageGet(uint32_t block, uint32_t page) override;
-  uint32_t NumWordsReadPerPageGet(uint32_t block, uint32_t page) override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
-  int BadBlocksReadNotify() override;
-  void NewImageDataNotify() override;
   ~BBMgr_GBBM2() override;
 
  protected:
   // On a 16-bit bus the small-page spare area stays all 0xFF.
   void SpareAreaFill(uint8_t* page, uint8_t kind) override;
+  // Pages of 1024 main words; 2048 words have no layout (552).
+  void LargePagesGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
+                     ImagePageInfo& window) override;
 
  private:
-  void SmallPagesGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window);
-  void LargePagesGet(uint32_t k, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& window);
 
   uint8_t m_ucDevWordBits;
 };

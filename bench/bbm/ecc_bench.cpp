@@ -30,11 +30,13 @@
 #include "bbm/ecc/Hamming3Byte512.h"
 #include "bbm/ecc/Hamming3ByteHalvistor512.h"
 #include "bbm/ecc/Hamming3ByteLe16Words512.h"
+#include "bbm/ecc/Hamming3ByteXsr512.h"
 #include "bbm/ecc/HammingCrcDunvaris512.h"
 #include "bbm/ecc/HammingMtkSpare.h"
 #include "bbm/ecc/HammingNfc512.h"
 #include "bbm/ecc/HammingOddEvenMonahans.h"
 #include "bbm/ecc/HammingOddEvenYaffs.h"
+#include "bbm/ecc/HammingSides256.h"
 #include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
@@ -336,6 +338,16 @@ std::vector<Case> HammingCases() {
                                                  ClearSide(p, 3, 1) << 4 | SetSide(p, 3, 1) << 5 |
                                                  ClearSide(p, 3, 2) << 6 | SetSide(p, 3, 2) << 7);
                    }});
+  cases.push_back({"EccGen3WithParity", 512, 4, [](const uint8_t* d, uint8_t* o) { EccGen3WithParity(d, o); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 512);
+                     o[0] = static_cast<uint8_t>(~(Pair(p, 3, 3) | Pair(p, 3, 4) << 2 | Pair(p, 3, 5) << 4 | Pair(p, 3, 6) << 6));
+                     o[1] = static_cast<uint8_t>(~(Pair(p, 3, 7) | Pair(p, 3, 8) << 2 | Pair(p, 3, 9) << 4 | Pair(p, 3, 10) << 6));
+                     o[2] = static_cast<uint8_t>(~(Pair(p, 3, 11) | ClearSide(p, 3, 0) << 2 | SetSide(p, 3, 0) << 3 |
+                                                   ClearSide(p, 3, 1) << 4 | SetSide(p, 3, 1) << 5 |
+                                                   ClearSide(p, 3, 2) << 6 | SetSide(p, 3, 2) << 7));
+                     o[3] = static_cast<uint8_t>(p.total ? 0xA0 : 0xF0);
+                   }});
   cases.push_back({"make_ecc_512byte", 512, 3,
                    [](const uint8_t* d, uint8_t* o) {
                      const uint32_t v = make_ecc_512byte(d);
@@ -476,6 +488,46 @@ std::vector<Case> HammingCases() {
                        c[k] = static_cast<uint16_t>(v);
                      }
                      std::memcpy(o, c, sizeof c);
+                   }});
+  cases.push_back({"HammingSides256", 256, 4, [](const uint8_t* d, uint8_t* o) { HammingSides256(d, o); },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 256);
+                     uint32_t set = 0, clear = 0;
+                     for (uint32_t k = 0; k < 11; ++k) {
+                       set |= SetSide(p, 3, k) << k;
+                       clear |= ClearSide(p, 3, k) << k;
+                     }
+                     o[0] = static_cast<uint8_t>(set);
+                     o[1] = static_cast<uint8_t>(set >> 8);
+                     o[2] = static_cast<uint8_t>(clear);
+                     o[3] = static_cast<uint8_t>(clear >> 8);
+                   }});
+  // The XSR code: twelve H L fields in the bus width's order, inverted;
+  // `flip` the index bits a big-endian word order turns around.
+  auto xsr = [](const uint8_t* d, bool bus16, uint32_t flip) {
+    const Parities p = BytesGather(d, 512);
+    const uint32_t order8[12] = {2, 1, 0, 11, 10, 9, 8, 7, 6, 5, 4, 3};
+    const uint32_t order16[12] = {3, 2, 1, 0, 11, 10, 9, 8, 7, 6, 5, 4};
+    uint32_t r = 0;
+    for (uint32_t f = 0; f < 12; ++f) {
+      const uint32_t m = (bus16 ? order16 : order8)[f];
+      const bool swap = (flip << 3) >> m & 1;
+      r = r << 2 | (swap ? ClearSide(p, 3, m) : SetSide(p, 3, m)) << 1 | (swap ? SetSide(p, 3, m) : ClearSide(p, 3, m));
+    }
+    return ~r & 0xFFFFFFu;
+  };
+  for (bool bus16 : {false, true})
+    cases.push_back({bus16 ? "Hamming3ByteXsr512/16" : "Hamming3ByteXsr512/8", 512, 3,
+                     [bus16](const uint8_t* d, uint8_t* o) { Hamming3ByteXsr512(d, bus16, o); },
+                     [bus16, xsr](const uint8_t* d, uint8_t* o) {
+                       const uint32_t r = xsr(d, bus16, 0);
+                       const uint32_t rot = (r >> 4 | (r & 0xF) << 20) & 0xFFFFFF;
+                       for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(rot >> (8 * k));
+                     }});
+  cases.push_back({"ECC_GenM", 512, 3, [](const uint8_t* d, uint8_t* o) { ECC_GenM(o, d, 16); },
+                   [xsr](const uint8_t* d, uint8_t* o) {
+                     const uint32_t r = xsr(d, true, 3);
+                     for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(r >> (8 * k));
                    }});
   return cases;
 }

@@ -115,6 +115,23 @@ class SchemeJob : public BbmFixture {
     if (!a.ran || !a.data[socket]) return {};
     return std::vector<uint8_t>(a.data[socket], a.data[socket] + pageBytes);
   }
+  // Page `page` of logical block `block` as socket index `socket` gets it
+  // (the scheme's own page needs no window); empty when an error ended the
+  // call or the socket got no buffer.
+  std::vector<uint8_t> SocketPageGet(BadBlockMgr& s, uint32_t block, uint32_t page, int socket,
+                                     BadBlockMgr::DATA_MODE_E* mode = nullptr, uint32_t pageBytes = kPageBytes) {
+    ImageWindow w(0, 1);
+    PageAnswer a = PageGet(s, block, page, w.Info());
+    EXPECT_TRUE(a.ran) << "block " << block << " page " << page << ": error "
+                       << (Host().LastError() ? Host().LastError()->Code() : 0) << " " << LastText();
+    if (mode) *mode = a.mode;
+    if (!a.ran || !a.data[socket]) return {};
+    return std::vector<uint8_t>(a.data[socket], a.data[socket] + pageBytes);
+  }
+  // The page of a block the scheme fills itself, as socket `socket` gets it.
+  std::vector<uint8_t> SchemePageGetAt(BadBlockMgr& s, uint32_t block, uint32_t page, int socket = 0) {
+    return SocketPageGet(s, block, page, socket);
+  }
   // The read placement; NULL also when an error ended it.
   uint8_t* PageRead(BadBlockMgr& s, uint32_t block, uint32_t page, ImagePageInfo& window, bool* ran = nullptr) {
     uint8_t* p = reinterpret_cast<uint8_t*>(1);

@@ -378,23 +378,7 @@ TEST(DunvarisJob, Block0CarriesEachSocketsTable) {
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
 }
 
-// Whether the framework's copy of read-back words takes each word's byte by
-// value (the core leaves it in the low-order half of the word).
-bool FlexCopyTakesTheValue() {
-  struct Probe : BadBlockMgr {
-    using BadBlockMgr::BadBlockMgr;
-    int BlockNumTranslate(uint32_t, uint32_t*) override { return 0; }
-    uint32_t NumBlocksProgGet() override { return 0; }
-    uint32_t NumBlocksReadGet() override { return 0; }
-  } probe(1, 1, 1, 0, 1, 1, nullptr, 8, 0, 0, 0, 0, 0, 0);
-  const uint16_t word = 0x00AB;
-  uint8_t byte = 0;
-  probe.BBTable_Flexmemcpy(&byte, reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(&word)), 1, 8);
-  return byte == 0xAB;
-}
-
 TEST(DunvarisJob, APowerUpOfProgrammedDevicesTakesTheBadBlocksFromTheTable) {
-  if (!FlexCopyTakesTheValue()) GTEST_SKIP() << "the framework copies read-back words by memory order on this host";
   // The image leaves the table's place in page 63 of block 0 erased, as the
   // target's images do: the slots past the pairs read as no entry.
   Bytes image = schemejob::PatternedImage(6, 59);

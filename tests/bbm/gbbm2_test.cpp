@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbm/gbbm_xsr/BBMgr_GBBM2.h"
+#include "tests/bbm/Hamming512Reference.h"
 #include "tests/bbm/SchemeFixture.h"
 #include "tests/bbm/SchemeJob.h"
 
@@ -17,24 +18,6 @@ namespace {
 
 constexpr uint32_t kGbbm2 = 0x21;
 using Page = std::vector<uint8_t>;
-
-// The 512-byte line/column parity code, one parity bit per pass.
-std::array<uint8_t, 3> HammingReference(const uint8_t* d) {
-  std::array<uint8_t, 3> c{};
-  for (int p = 0; p < 24; ++p) {
-    int parity = 0;
-    for (int i = 0; i < 512; ++i)
-      for (int j = 0; j < 8; ++j) {
-        const int bit = d[i] >> j & 1;
-        // Bits 0..17: line parities LP0..LP17; 18..23: column parities CP0..CP5.
-        const bool in = p < 18 ? ((i >> (p / 2)) & 1) == (p & 1) : ((j >> ((p - 18) / 2)) & 1) == (p & 1);
-        if (in) parity ^= bit;
-      }
-    // LP0..LP17 from bit 0 of byte 0 on, then CP0..CP5.
-    c[p / 8] |= static_cast<uint8_t>(parity << (p % 8));
-  }
-  return c;
-}
 
 struct Geometry {
   uint32_t blocks, pages, mainWords, spareWords;
@@ -123,7 +106,7 @@ class Gbbm2Test : public SchemeFixture {
       sp[2] = static_cast<uint8_t>(v >> 16);
       at = 3;
     }
-    const auto code = HammingReference(p.data());
+    const auto code = Hamming512Reference(p.data());
     const uint8_t group[] = {0xFE, 0xFF, 0xFF, code[0], code[1], code[2], 0x00, 0x00};
     std::memcpy(sp + at, group, sizeof group);
   }

@@ -91,6 +91,37 @@ TEST(SectorHamming, KnownVectors) {
   }
 }
 
+// The four-byte form: the inverted code and a byte of the overall parity.
+TEST(SectorHamming, WithParityByteKnownVectors) {
+  Sector abc = Filled(0xFF);
+  abc[0] = 'a', abc[1] = 'b', abc[2] = 'c';
+  const struct {
+    const char* what;
+    Sector data;
+    std::array<uint8_t, 4> code;
+  } rows[] = {
+      {"all 0xFF", Filled(0xFF), {0xFF, 0xFF, 0xFF, 0xF0}},
+      {"all 0x00", Filled(0x00), {0xFF, 0xFF, 0xFF, 0xF0}},
+      {"bit 0 of byte 0", With(0, 0x01), {0xAA, 0xAA, 0xAA, 0xA0}},
+      {"abc then 0xFF", abc, {0xFC, 0xFF, 0xC3, 0xF0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::array<uint8_t, 4> out{};
+    EccGen3WithParity(r.data.data(), out.data());
+    EXPECT_EQ(out, r.code);
+  }
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const Sector d = Random(seed);
+    int parity = 0;
+    for (uint8_t b : d) parity ^= __builtin_popcount(b) & 1;
+    std::array<uint8_t, 4> out{};
+    EccGen3WithParity(d.data(), out.data());
+    const Code3 ref = ReferenceCode(d, true);
+    EXPECT_EQ((std::array<uint8_t, 4>{ref[0], ref[1], ref[2], static_cast<uint8_t>(parity ? 0xA0 : 0xF0)}), out);
+  }
+}
+
 TEST(SectorHamming, EqualsTheBitByBitDefinitionAndItsVariants) {
   std::vector<Sector> cases = {Filled(0), Filled(0xFF), Filled(0xA5), With(257, 0x10)};
   for (uint32_t seed = 1; seed <= 40; ++seed) cases.push_back(Random(seed));

@@ -200,6 +200,10 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (const Registered& r : got) ids.push_back(r.id);
   for (uint32_t id : {0x1u, 0xB5u, 0xC0u, 0xD1u, 0xFBu, 0x116u, 0x12Bu, 0x13Bu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the GBBM, XSR and reserved-area remapping schemes of the Samsung
+  // and file-system styles.
+  for (uint32_t id : {0xBu, 0x10u, 0x1Cu, 0x21u, 0x4Du, 0x5Fu, 0x70u, 0x94u, 0xA3u, 0xACu, 0xD6u, 0x106u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // And the page-level table family.
   for (uint32_t id : {0xE3u, 0xF4u, 0x110u, 0x11Du, 0x12Eu, 0x12Fu, 0x133u, 0x135u, 0x13Au, 0x13Fu, 0x141u, 0x143u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
