@@ -10,8 +10,9 @@
 //
 // list.txt names each scheme's parameters (a required one as NAME=VALUE,
 // the value its job needs). Every case prints one line before it runs
-// (a hang shows which) and its outcome after it: "ok", or the error's code
-// and text; a case slower than a second says so. A case still running
+// (a hang shows which) and its outcome after it: "ok", the error's code
+// and text, or "OFF THE DEVICE" for a programmed block translated past the
+// device; a case slower than a second says so. A case still running
 // after 20 s ends the sweep (SIGALRM), as does a sanitizer's report; run
 // with ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=512
 // so that an allocation sized by a value does too. --skip=N goes on after
@@ -173,6 +174,11 @@ std::string CaseRun(const Scheme& sc, const std::string& name, uint32_t value) {
           outcome = "translate " + std::to_string(logical) + ": " + ErrorText(host);
           break;
         }
+        // A block the job programs must land on the device.
+        for (int k = 0; k < 4 && outcome == "ok"; ++k)
+          if (host.Ranges().Committed(1, logical) && phys[k] >= kDevBlocks)
+            outcome = "OFF THE DEVICE: logical " + std::to_string(logical) + " on socket index " + std::to_string(k) +
+                      " at " + std::to_string(phys[k]);
         for (uint32_t page : {0u, 1u, kPagesPerBlk - 1}) {
           ImagePageInfo w{};
           w.beg_data_p = image.data();
