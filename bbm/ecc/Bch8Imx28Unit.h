@@ -10,6 +10,10 @@
 // x^(96 - 8q) in bit 7. So the message bytes followed by the parity bytes,
 // read bit 0 first, are a codeword. The page's first unit is coded
 // together with the 10 metadata bytes in front of it (522 bytes).
+//
+// The same code guards the pages "Trelvon QX3315E Ubi Style" builds: each
+// 512-byte sector alone (no spare byte covered), its 13 parity bytes packed
+// behind 12 free spare bytes, sector i at spare bytes 12 + 13i .. 24 + 13i.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +22,8 @@ constexpr uint32_t BCH8_IMX28_PARITY_BYTES = 13;
 
 // The 13 parity bytes of data[0 .. length - 1].
 void Bch8Imx28UnitParity(const uint8_t* data, uint32_t length, uint8_t* parity);
+
+// The QX3315E spare layout: the parity of every 512 main bytes (a last
+// partial sector taken as filled with 0xFF) at spare bytes 12 + 13i; spare
+// bytes 0..11, and sectors whose parity would pass `spare_bytes`, are left.
+void Bch8Qx3315eSpareSet(const uint8_t* main, uint32_t main_bytes, uint8_t* spare, uint32_t spare_bytes);

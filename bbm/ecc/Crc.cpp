@@ -84,3 +84,8 @@ uint16_t Crc16Mcrf4xx(const uint8_t* data, uint32_t length) {
   static const Crc crc(16, 0x8408, true);
   return static_cast<uint16_t>(crc.Update(0xFFFF, data, length));
 }
+
+uint32_t UbiCrc32(uint32_t initial, const uint8_t* data, uint32_t length) {
+  static const Crc crc(32, 0xEDB88320u, true);
+  return crc.Update(initial, data, length);
+}

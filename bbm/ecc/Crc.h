@@ -54,6 +54,12 @@ uint32_t Crc32Reflected84088000Byte(uint32_t crc, uint8_t byte);
 // The block-0 table CRC of "Skip MPF QRVN".
 uint16_t CalcCRC(const uint8_t* data, uint32_t length);
 
+// Reflected CRC-32 of 0xEDB88320 (IEEE 802.3) from the caller's initial
+// value, no final XOR: the UBI header CRC (UBI starts it at 0xFFFFFFFF;
+// "123456789" from there gives 0x340BC6D9). The erase-counter headers of
+// "Trelvon UBI Style" and "Trelvon QX3315E Ubi Style".
+uint32_t UbiCrc32(uint32_t initial, const uint8_t* data, uint32_t length);
+
 // CRC-16/MCRF4XX: polynomial 0x1021 processed least significant bit first
 // (0x8408 reflected), initial value 0xFFFF, no final XOR ("123456789" gives
 // 0x6F91). The sector-slot CRC of "Dunvaris RBA style".

@@ -1,28 +1,12 @@
-// "MTK File Trans format": a MediaTek image of up to 16 partitions, the code
-// partitions first, then one file-system partition the target's FDM driver
-// manages in regions of 256 blocks.
-//
-// The code area (every logical block below the file-system start) is one
-// skip run from block 0. The file system is placed region by region: each
-// region's first good block is its pattern block, the region's data blocks
-// follow it, and an image table names the region of every file-system
-// block. The header page of block 0, the partition table page and the
-// block tables of flagged code partitions carry where blocks landed on each
-// socket; every built page gets the version-1 spare layout.
+// "MTK File Trans format": the MediaTek file-transfer image with the code
+// area one skip run from block 0, the partition table page in the last
+// page of partition 2's first block and the version-1 spare layout.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "bbm/mediatek/MtkFileTransScheme.h"
 
-#include "bbm/skip/BBMgr_Qualcomm.h"
-
-class BBMgr_MTK : public BBMgr_Qualcomm {
+class BBMgr_MTK : public MtkFileTransScheme {
  public:
-  static constexpr uint32_t MTK_PARTITIONS = 16;
-  static constexpr uint32_t MTK_REGION_BLOCKS = 256;
-  static constexpr uint32_t MTK_REGION_FS_BLOCKS = 244;
-  static constexpr uint32_t MTK_UNMAPPED = 0xFFFFFFFFu;
-
   BBMgr_MTK(uint32_t dev_blocks, uint32_t img_blocks, uint32_t pages_per_blk, uint32_t blk_bad_max,
             uint32_t page_size, uint32_t spare_sz, FlashProgAPI* flashapi_p, uint8_t dev_word_bits,
             uint32_t die_avail_start, uint32_t die_img_start, uint32_t die_avail_end, uint32_t die_img_end,
@@ -31,47 +15,5 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static bool QueryBBScheme(BB_SUPPORT_QUERY_E code, void** answer);
 
-  void Initialize() override;
-  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override;
-  uint32_t NumBlocksProgGet() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& window) override;
-  int BadBlocksReadNotify() override;
   ~BBMgr_MTK() override;
-
- protected:
-  // The physical block of a logical block on a socket; the last device block
-  // for a block that is not mapped.
-  uint32_t MappedBlockGet(int socket, uint32_t logical) const;
-  // The file-system block table value of FS block l, read from the image.
-  uint32_t FsTableValueGet(uint32_t l);
-  // Region counts, pattern blocks and file-system blocks of one socket;
-  // false when the image's table does not fit the socket's regions.
-  bool FsPlace(int socket);
-  // Refuses the sockets whose file-system area has more bad blocks than the
-  // regions can spare; 1 when the host wants the job stopped.
-  int FsBudgetCheck();
-  // Marker 0 (control page: sector codes and checksum) or marker 1 (pattern
-  // page: two sector codes and the value).
-  void SpareLayoutApply(uint8_t* page, bool pattern, uint32_t value) const;
-
-  void HeaderPageBuild(int socket, uint8_t* page) const;
-  void PartitionTablePageBuild(int socket, uint8_t* page) const;
-  void BlockTablePageBuild(int socket, uint8_t* page, uint32_t part, uint32_t pageNo) const;
-
-  uint32_t m_start[MTK_PARTITIONS];
-  uint32_t m_size[MTK_PARTITIONS];
-  uint32_t m_codeflag[MTK_PARTITIONS];
-  uint32_t m_mflag[MTK_PARTITIONS];
-  char m_sf_names[4 * MTK_PARTITIONS][32];
-
-  uint32_t m_Codepart_num;
-  uint32_t m_FS_Start;
-  uint32_t m_region_num;
-  uint32_t m_logical_blk_num;
-  bool m_bFsArea;
-  bool m_bFsLog;  // region lines on the debug console
-  std::vector<uint32_t> m_BadBlksInRegion[MAX_SOCKET_NUM];
-  uint32_t* m_blk_map[MAX_SOCKET_NUM];
-  std::vector<uint8_t> m_page_buf[MAX_SOCKET_NUM];
 };

@@ -87,4 +87,52 @@ TEST(Bch8Imx28Unit, EqualsLongDivisionWithBytesShiftedInFromBitZero) {
   EXPECT_NE(Parity(withMeta), Parity(unit));
 }
 
+// The QX3315E set-top box keeps the same code per 512-byte sector, its
+// generator as 13 bytes with x^0 in bit 7 of byte 0 and x^103 in bit 0 of
+// byte 12, the parities behind 12 free spare bytes.
+TEST(Bch8Qx3315eSpare, StoredGeneratorAndListedSectorParities) {
+  const bchref::Bits g = bchref::Generator(kField, 8);
+  const uint8_t stored[13] = {0xC4, 0xDF, 0x23, 0xA3, 0x82, 0xE1, 0xC8, 0x30, 0xDE, 0x07, 0x28, 0x9F, 0xA8};
+  for (int i = 0; i < 104; ++i) EXPECT_EQ(g[i], stored[i / 8] >> (7 - i % 8) & 1) << "x^" << i;
+  EXPECT_EQ(g[104], 1);
+
+  Bytes abc(512, 0);
+  abc[0] = 'a', abc[1] = 'b', abc[2] = 'c';
+  const struct {
+    const char* name;
+    Bytes sector;
+    Bytes parity;
+  } rows[] = {
+      {"zero", Bytes(512, 0), Bytes(13, 0)},
+      {"erased", Bytes(512, 0xFF), {0x08, 0x75, 0x8B, 0x6F, 0x48, 0x36, 0xA6, 0xBC, 0x16, 0x61, 0x58, 0xDB, 0x52}},
+      {"abc", abc, {0x76, 0xFE, 0x33, 0xFB, 0x1A, 0x20, 0xC3, 0xB2, 0x6F, 0x39, 0xE8, 0xBE, 0x0D}},
+  };
+  for (const auto& r : rows) {
+    Bytes spare(64, 0xA5);
+    Bch8Qx3315eSpareSet(r.sector.data(), 512, spare.data(), 64);
+    EXPECT_EQ(Bytes(spare.begin() + 12, spare.begin() + 25), r.parity) << r.name;
+    EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 12), Bytes(12, 0xA5)) << r.name;
+    EXPECT_EQ(Bytes(spare.begin() + 25, spare.end()), Bytes(39, 0xA5)) << r.name;
+  }
+}
+
+TEST(Bch8Qx3315eSpare, EverySectorOfAPageByLongDivision) {
+  const bchref::Bits g = bchref::Generator(kField, 8);
+  std::mt19937 rng(3315);
+  Bytes page(2048);
+  for (uint8_t& b : page) b = static_cast<uint8_t>(rng());
+  Bytes spare(64, 0x11);
+  Bch8Qx3315eSpareSet(page.data(), 2048, spare.data(), 64);
+  EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 12), Bytes(12, 0x11));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Bytes(spare.begin() + 12 + 13 * i, spare.begin() + 25 + 13 * i),
+              ParityByDivision(Bytes(page.begin() + 512 * i, page.begin() + 512 * (i + 1)), g))
+        << "sector " << i;
+  // A spare area too short for the last parity keeps its bytes there.
+  Bytes shortSpare(60, 0x11);
+  Bch8Qx3315eSpareSet(page.data(), 2048, shortSpare.data(), 60);
+  EXPECT_EQ(Bytes(shortSpare.begin() + 51, shortSpare.end()), Bytes(9, 0x11));
+  EXPECT_EQ(Bytes(shortSpare.begin() + 38, shortSpare.begin() + 51), Bytes(spare.begin() + 38, spare.begin() + 51));
+}
+
 }  // namespace

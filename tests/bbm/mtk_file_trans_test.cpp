@@ -115,6 +115,11 @@ TEST_F(MtkFileTrans, TranslationPerSocket) {
       {38, {kDev - 1, kDev - 1, kDev - 1, kDev - 1}},  {kDev - kBadMax - 1, {kDev - 1, kDev - 1, kDev - 1, kDev - 1}},
   };
   for (const Row& r : rows) EXPECT_EQ(Translate(*s, r.logical), r.phys) << "logical " << r.logical;
+  // A block without a place is written on no socket (not onto the last block).
+  ImageWindow w(38, 1);
+  const PageAnswer a = PageGet(*s, 38, 0, w.Info());
+  EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(a.data[k], nullptr);
   EXPECT_EQ(s->NumBlocksProgGet(), kDev - kBadMax);
   EXPECT_EQ(s->NumBlocksReadGet(), kDev - kBadMax);
 }

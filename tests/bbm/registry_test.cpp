@@ -211,6 +211,12 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   for (uint32_t id : {0x6Cu, 0x7Fu, 0xA9u, 0xAEu, 0xC1u, 0xC9u, 0xDAu, 0xDEu, 0xE1u, 0xE6u, 0xE9u, 0xF8u, 0x113u,
                       0x115u, 0x118u, 0x11Eu, 0x11Fu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the MediaTek image schemes.
+  for (uint32_t id : {0x63u, 0x9Du, 0xB2u, 0xB9u, 0xE8u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the UBI image schemes.
+  for (uint32_t id : {0xFAu, 0xFDu, 0x104u, 0x11Au})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
