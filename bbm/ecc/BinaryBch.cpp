@@ -230,6 +230,25 @@ void BinaryBch::Update(Register& r, const uint8_t* data, uint32_t bytes, const S
   }
 }
 
+void BinaryBch::UpdateBits(Register& r, const uint8_t* data, uint64_t bits, const Stream& in) const {
+  if (!m_dwParityBits) return;
+  const uint32_t group = in.group == 2 || in.group == 4 ? in.group : 1;
+  const uint64_t groupBits = 8u * group;
+  const uint64_t whole = bits / groupBits * group;
+  for (uint64_t done = 0; done < whole;) {
+    // Update counts bytes in 32 bits; a multiple of every group size.
+    const uint32_t n = static_cast<uint32_t>(whole - done < 0x40000000u ? whole - done : 0x40000000u);
+    Update(r, data + done, n, in);
+    done += n;
+  }
+  const uint8_t* last = data + whole;
+  for (uint32_t n = 0; n < bits % groupBits; ++n) {
+    const uint8_t byte = last[group - 1 - n / 8];
+    const uint32_t k = in.lsb_first ? n % 8 : 7 - n % 8;
+    BitStep(r, ((byte >> k) ^ (in.invert ? 1u : 0u)) & 1u);
+  }
+}
+
 void BinaryBch::ZerosFeed(Register& r, uint64_t bits) const {
   if (!m_dwParityBits) return;
   const uint8_t zeros[64] = {};

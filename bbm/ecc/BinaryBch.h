@@ -92,6 +92,10 @@ class BinaryBch {
   static void Clear(Register& r);
   // Divides `bytes` more bytes into the register (a multiple of the group).
   void Update(Register& r, const uint8_t* data, uint32_t bytes, const Stream& in) const;
+  // Divides the first `bits` bits of the stream at data into the register:
+  // the whole groups as Update does, then the leading bits of the next
+  // group in stream order (for codes whose message ends inside a byte).
+  void UpdateBits(Register& r, const uint8_t* data, uint64_t bits, const Stream& in) const;
   // Divides `bits` zero bits into the register: the parity of a message
   // shifted up by r + bits.
   void ZerosFeed(Register& r, uint64_t bits) const;

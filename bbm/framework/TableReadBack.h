@@ -69,14 +69,18 @@ void TableMapMerge(const uint8_t* map, uint32_t map_bytes, uint32_t dev_blocks, 
 // A table that marks its own block bad, by debug level: 0 nothing; 1
 // "BBmark found: ... Disabling Erase & Program for BBTABLE block." and
 // `range_block` out of the erase and program ranges; 2 and more the
-// "Enabling" line and the block put in.
+// "Enabling" line and the block put in. An `offset` of 0 or more adds
+// " ofst:<hex>" (where the table page's map byte of the block lies beyond
+// its place in the map) to the line.
 inline void TableOwnBlockRange(FlashProgAPI* api, uint32_t debug, int dut, uint32_t block, int index,
-                               uint32_t range_block) {
+                               uint32_t range_block, int offset = -1) {
   if (debug == 0) return;
   const uint32_t on = debug > 1 ? 1 : 0;
+  char ofst[16] = "";
+  if (offset >= 0) std::snprintf(ofst, sizeof ofst, " ofst:%x", static_cast<unsigned>(offset));
   char text[100];
-  std::snprintf(text, sizeof text, "BBmark found: s:%d b:%d i:%d, %s Erase & Program for BBTABLE block.", dut,
-                static_cast<int>(block), index, on ? "Enabling" : "Disabling");
+  std::snprintf(text, sizeof text, "BBmark found: s:%d b:%d i:%d%s, %s Erase & Program for BBTABLE block.", dut,
+                static_cast<int>(block), index, ofst, on ? "Enabling" : "Disabling");
   api->EvtLogPost(text);
   api->RangeUnitSelect(RANGE_ERASE, range_block, on);
   api->RangeUnitSelect(RANGE_PROGRAM, range_block, on);

@@ -481,20 +481,7 @@ void BBMgr_GMPF_NFC_IMX28_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_M
       mode = DATA_MODE_SCHEME;
       for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = page == 0 ? m_dbbt_header_buf[s] : m_dbbt_list_buf[s];
     }
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      const BadBlkTable* list = m_bad_blk_tbl[s];
-      const uint32_t n = list ? ListedCountGet(s) : 0;
-      for (uint32_t k = 0; k < n; ++k) {
-        if (list[k].bad_blk != block) continue;
-        mode = DATA_MODE_SCHEME;
-        data[s] = nullptr;
-        if (m_alg_debug && page == 0) {
-          std::snprintf(m_msg_buf, sizeof m_msg_buf, "PageDataGet-Device bad block igored DUT %x block: %x",
-                        static_cast<unsigned>(Dut(s)), static_cast<unsigned>(block));
-          m_flashapi_p->EvtLogPost(m_msg_buf);
-        }
-      }
-    }
+    BadSocketsLeaveOut(block, page, mode, data, "PageDataGet-Device bad block igored DUT %x block: %x");
     return;
   }
 

@@ -84,29 +84,79 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
   char text[kTextMax];
   std::snprintf(text, sizeof text, "BBMgr_GMPF_NFC_IMX_ECC_BBT was built on %s %s", __DATE__, __TIME__);
   m_flashapi_p->EvtLogPost(text);
-  BBMgr_Qualcomm::Initialize();
+  FamilyInitialize(0, true, 0, TABLE_RANGE_FROM_START);
+}
 
-  if (!PageBuffersTake()) return;
-  PartitionsRead(0);
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::FamilyInitialize(uint32_t page_bytes_needed, bool page_buffers, uint32_t checks,
+                                                  int64_t table_top) {
+  BBMgr_Qualcomm::Initialize();
+  if (m_page_sz_bytes < page_bytes_needed) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Page Size is not supported");
+    return false;
+  }
+  if (page_buffers && !PageBuffersTake()) return false;
+  PartitionsRead(checks);
   MaxPartitionsSet();
   // An open End lets a Start pass the checks above; the device has no such block.
   for (uint32_t i = 0; i < m_max_partitions; ++i) {
     if (m_part_start[i] >= m_dev_blocks) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Start Address exceeds device size.");
-      return;
+      return false;
     }
   }
-
-  for (uint32_t b = 0; b < m_dev_blocks; ++b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 0);
-  for (uint32_t i = 0; i < m_max_partitions; ++i) {
-    // A Length past the device selects up to the last block only.
-    const uint32_t room = m_dev_blocks - m_part_start[i];
-    const uint32_t length = m_part_length[i] < room ? m_part_length[i] : room;
-    for (uint32_t k = 0; k < length; ++k) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_part_start[i] + k, 1);
+  if (table_top == TABLE_RANGE_FROM_START) {
+    ProgramRangeSet(m_max_partitions, 0);
+  } else {
+    const uint64_t top = table_top >= 0 ? static_cast<uint64_t>(table_top)
+                         : m_max_partitions ? m_part_length[m_max_partitions - 1]
+                                            : 0;
+    ProgramRangeSet(DataPartitionsGet(), top);
   }
-  m_flashapi_p->RangeUnitCommit();
-  if (!MapsTake()) return;
+  if (!MapsTake()) return false;
   MarkTableBuild();
+  return true;
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::ListingPost(bool mapped, MAPPED_LIST_E style) {
+  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
+  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s)
+    if (active >> s & 1)
+      for (uint32_t j = 0; j < m_max_partitions; ++j) PrintPartitionTable(s, static_cast<int>(j));
+  if (mapped)
+    for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) MappedBlocksList(s, style);
+}
+
+uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::PreProgBlockAnnounce(uint32_t block, uint32_t phys[4], const char* head,
+                                                          bool console) {
+  BlockNumTranslate(block, phys);
+  if (console) {
+    dbgprintf("%sPreProgram (BB-table) Block # %d \n", head, static_cast<int>(block));
+    return block;
+  }
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "%sPreProgram (BB-table) Block # %d ", head, static_cast<int>(block));
+  if (m_flashapi_p) m_flashapi_p->EvtLogPost(text);
+  return block;
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::BadSocketsLeaveOut(uint32_t block, uint32_t page, DATA_MODE_E& mode,
+                                                    uint8_t* data[4], const char* line, bool mapped) {
+  char text[kTextMax];
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const BadBlkTable* list = m_bad_blk_tbl[s];
+    const uint32_t n = list ? ListedCountGet(s) : 0;
+    const uint32_t phys = mapped && m_dwBlockMap[s] && block < m_dev_blocks ? m_dwBlockMap[s][block] : block;
+    for (uint32_t k = 0; k < n; ++k) {
+      if (list[k].bad_blk != phys) continue;
+      mode = DATA_MODE_SCHEME;
+      data[s] = nullptr;
+      if (m_alg_debug && page == 0) {
+        std::snprintf(text, sizeof text, line, static_cast<unsigned>(SocketNumChange(static_cast<uint32_t>(s) + 1)),
+                      static_cast<unsigned>(block));
+        m_flashapi_p->EvtLogPost(text);
+      }
+    }
+  }
 }
 
 bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersTake() {
@@ -115,6 +165,29 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersTake() {
   if (!m_bbt_bad_info && !(m_bbt_bad_info = static_cast<uint8_t*>(MemTake(m_dev_blocks)))) return false;
   std::memset(m_bbt_bad_info, 0, m_dev_blocks);
   return true;
+}
+
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::PageBuffersReady() {
+  for (const uint8_t* buf : m_bbt_page_buf)
+    if (!buf) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, kNoMemoryText);
+      return false;
+    }
+  return true;
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageRequestPost(uint32_t block, uint32_t page, uint32_t enabled) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
+                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(enabled));
+  m_flashapi_p->EvtLogPost(text);
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageAddedPost(uint32_t block, uint32_t page, const uint8_t* page_data) {
+  char text[kTextMax];
+  std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
+                static_cast<int>(page), page_data[512], page_data[513]);
+  m_flashapi_p->EvtLogPost(text);
 }
 
 bool BBMgr_GMPF_NFC_IMX_ECC_BBT::MapsTake() {
@@ -151,7 +224,8 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::PartitionsRead(uint32_t checks) {
       fault = "Partition Start address exceeds end address.";
     } else if ((checks & PARTITION_CHECK_LENGTH) && m_part_size[i] < m_part_length[i]) {
       line = "Partition Table Error: Partition length exceeds partition size %x  %d %d %d";
-      fault = "Partition length exceeds partition size.";
+      fault = (checks & PARTITION_CHECK_PART_TEXT) ? "Partition length exceeds part size."
+                                                   : "Partition length exceeds partition size.";
     } else if (i > 0 && ((checks & PARTITION_CHECK_ENDS_ONLY) || m_part_start[i] != QMP_UNUSED) &&
                m_part_end[i - 1] >= m_part_start[i]) {
       fault = "Partition overlap.";
@@ -238,19 +312,66 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
     for (uint32_t j = 0; j < m_max_partitions; ++j) {
       if (!IsPartitionUsed(j)) continue;
       if (j < data) {
-        if (!PartitionSkipMap(s, j, kNotEnoughText)) return;
+        if (!PartitionSkipMap(s, j, NotEnoughTextGet())) return;
         continue;
       }
       const BadBlkTable* list = m_bad_blk_tbl[s];
       const uint32_t n = list ? ListedCountGet(s) : 0;
       m_part_bad[s][j] = PartitionBadCount(list, n, m_part_start[j], m_part_end[j]);
-      if (m_part_bad[s][j] > m_part_size[j] - m_part_length[j]) PartitionShortReport(s, j, kNotEnoughText);
+      if (m_part_bad[s][j] > m_part_size[j] - m_part_length[j]) PartitionShortReport(s, j, NotEnoughTextGet());
       TablePartitionMap(s, j);
     }
   }
 }
 
 uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::DataPartitionsGet() { return m_max_partitions ? m_max_partitions - 1 : 0; }
+
+const char* BBMgr_GMPF_NFC_IMX_ECC_BBT::NotEnoughTextGet() const { return kNotEnoughText; }
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::ProgramRangeSet(uint32_t data_parts, uint64_t table_top) {
+  FlashProgAPI& api = *m_flashapi_p;
+  for (uint32_t b = 0; b < m_dev_blocks; ++b) api.RangeUnitSelect(RANGE_PROGRAM, b, 0);
+  for (uint32_t j = 0; j < data_parts && j < QMP_PARTITIONS; ++j) {
+    if (!IsPartitionUsed(j)) continue;
+    // An unchecked partition (End all ones) selects up to the device's end.
+    for (uint64_t k = 0; k < m_part_length[j] && m_part_start[j] + k < m_dev_blocks; ++k)
+      api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(m_part_start[j] + k), 1);
+  }
+  if (table_top && m_max_partitions > 0) {
+    const uint32_t end = m_part_end[m_max_partitions - 1];
+    if (end < m_dev_blocks)
+      for (uint64_t k = 0; k < table_top && k <= end; ++k)
+        api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(end - k), 1);
+  }
+  api.RangeUnitCommit();
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TableCopiesMapTopDown(int s, uint32_t j) {
+  uint32_t* map = m_dwBlockMap[s];
+  const uint32_t start = m_part_start[j];
+  const uint32_t end = m_part_end[j];
+  if (end >= m_dev_blocks) {
+    ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
+    return;
+  }
+  if (static_cast<int32_t>(end) <= static_cast<int32_t>(start) || m_dev_blocks < 2) {
+    TableRoomMissingReport(s, j);
+    return;
+  }
+  // From End down, each logical block on the next good block; none left
+  // in the partition: no block.
+  const BadBlkTable* list = m_bad_blk_tbl[s];
+  PartitionSkipMapDown(map, list, list ? ListedCountGet(s) : 0, start, end, start);
+  const uint32_t good[2] = {map[end], map[end - 1]};
+  const uint32_t found = good[0] == 0xFFFFFFFFu ? 0 : good[1] == 0xFFFFFFFFu ? 1 : 2;
+  if (found < 2) {
+    TableRoomMissingReport(s, j);
+    return;
+  }
+  map[m_dev_blocks - 1] = good[0];
+  map[m_dev_blocks - 2] = good[1];
+  if (good[0] != m_dev_blocks - 1) TableBlockMovedPost(s, good[0]);
+}
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::TableRoomMissingReport(int s, uint32_t j) {
   char text[kTextMax];
@@ -300,12 +421,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
   if (result) return result;
   MapBlocks();
   DebugLevelRead();
-  if (!m_alg_debug) return 0;
-  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s)
-    if (active >> s & 1)
-      for (uint32_t j = 0; j < m_max_partitions; ++j) PrintPartitionTable(s, static_cast<int>(j));
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) PrintMappedBlocks(s);
+  if (m_alg_debug) ListingPost(true, MAPPED_LIST_ALL_AS_MAPPED);
   return 0;
 }
 
@@ -356,10 +472,11 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::Flexmemcpy(uint8_t* dst, const uint16_t* src, u
   if (!TableReadWordsToBytes(dst, src, count, bits)) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Flexmemcpy Error\n");
 }
 
-void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageBuild(int s, uint8_t* buf) {
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::TablePageBuild(int s, uint8_t* buf, bool mirror) {
   const uint32_t q = m_table_record;
   std::memset(buf, 0xFF, q);
   std::memcpy(buf + q, kRecord, kRecordBytes);
+  if (mirror) std::memcpy(buf + q, MtdStyleBbt::m_mirror_pattern, MtdStyleBbt::BBT_PATTERN_BYTES);
   // The map has room for 4q blocks in front of the record; blocks above
   // stay out rather than overwrite it.
   const BadBlkTable* list = m_bad_blk_tbl[s];
@@ -407,12 +524,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::HasSpecialBBmark() { return 1; }
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::GetNumBlocksPreProg() { return 1; }
 
 uint32_t BBMgr_GMPF_NFC_IMX_ECC_BBT::GetPreProgBlock(uint32_t, uint32_t phys[4]) {
-  const uint32_t last = m_dev_blocks - 1;
-  BlockNumTranslate(last, phys);
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # %d ", static_cast<int>(last));
-  if (m_flashapi_p) m_flashapi_p->EvtLogPost(text);
-  return last;
+  return PreProgBlockAnnounce(m_dev_blocks - 1, phys, "GMPF_NFC_IMX_ECC- ", false);
 }
 
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_QueryStyle() { return BBMARK_TABLE; }
@@ -432,40 +544,23 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableQueryPage(int index, int& block, int& pa
 
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableGetNumPages() { return TABLE_SEARCH_BLOCKS; }
 
-int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages[4]) {
-  if (!m_flashapi_p) return 0;
-  char text[kTextMax];
+bool BBMgr_GMPF_NFC_IMX_ECC_BBT::TableSearchBegin(int index) {
+  if (!m_flashapi_p) return false;
   if (index == 0) {
+    char text[kTextMax];
     std::snprintf(text, sizeof text, "GMPF_NFC_IMX_ECC- Searching BBTABLE pageindex:#%d %x", index,
                   static_cast<unsigned>(m_page_size));
     m_flashapi_p->EvtLogPost(text);
   }
   DebugLevelRead();
-  if (index < 0 || index >= TABLE_SEARCH_BLOCKS || m_dev_blocks < TABLE_SEARCH_BLOCKS) return 0;
-  const uint32_t here = m_dev_blocks - TABLE_SEARCH_BLOCKS + static_cast<uint32_t>(index);
-  const uint32_t q = m_table_record;
-  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    uint8_t* buf = m_bbt_page_buf[s];
-    if (!(active >> s & 1) || !pages[s] || !buf || !m_bbt_bad_info) continue;
-    Flexmemcpy(buf, pages[s], m_page_size + m_spare_sz, 0);
-    BBMgr_SwapEndian(buf, 0, nullptr, 0);
-    if (std::memcmp(buf + q, kRecord, kRecordBytes) != 0) continue;
-    const int dut = static_cast<int>(SocketNumChange(static_cast<uint32_t>(s) + 1));
-    if (m_alg_debug > 1) {
-      std::snprintf(text, sizeof text, "BB-Signature found in device: %d  block: %d  index: %d", dut,
-                    static_cast<int>(here), index);
-      m_flashapi_p->EvtLogPost(text);
-    }
-    // Only the map in front of the record: the bytes from q on are the
-    // record, its codes and the page's other data.
-    const uint32_t mapBytes = q < m_mainarea_sz_bytes ? q : m_mainarea_sz_bytes;
-    TableMapMerge(buf, mapBytes, m_dev_blocks, m_bbt_bad_info, s, here, [&](uint32_t b) {
-      TableOwnBlockRange(m_flashapi_p, m_alg_debug, dut, b, index, m_dev_blocks - 1);
-    });
-    m_bbt_found_block[s] = here;
-    m_bbt_found_index = index;
-  }
+  return index >= 0 && index < TABLE_SEARCH_BLOCKS && m_dev_blocks >= TABLE_SEARCH_BLOCKS;
+}
+
+int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, uint16_t* pages[4]) {
+  if (!TableSearchBegin(index)) return 0;
+  HammingTablesTake(index, pages, [this](int, const uint8_t* buf) {
+    return std::memcmp(buf + m_table_record, kRecord, kRecordBytes) == 0;
+  });
   return 1;
 }
 

@@ -58,76 +58,22 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::Initialize() {
   std::snprintf(text, sizeof text, "%s was built on %s %s    Bbt-P?:%d dbg:%d", ClassNameGet(), __DATE__, __TIME__,
                 static_cast<int>(m_bbt_enabled), static_cast<int>(m_alg_debug));
   api.EvtLogPost(text);
-  BBMgr_Qualcomm::Initialize();
-  if (m_page_sz_bytes < PageBytesNeededGet()) {
-    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Page Size is not supported");
-    return;
-  }
-  if (!PageBuffersTake()) return;
-  PartitionsRead(PARTITION_CHECK_LENGTH | PARTITION_CHECK_ENDS_ONLY);
-  MaxPartitionsSet();
-
-  for (uint32_t b = 0; b < m_dev_blocks; ++b) api.RangeUnitSelect(RANGE_PROGRAM, b, 0);
-  const uint32_t data = DataPartitionsGet();
-  for (uint32_t j = 0; j < data; ++j) {
-    if (!IsPartitionUsed(j)) continue;
-    // An unchecked partition (End all ones) selects up to the device's end.
-    for (uint64_t k = 0; k < m_part_length[j] && m_part_start[j] + k < m_dev_blocks; ++k)
-      api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(m_part_start[j] + k), 1);
-  }
-  if (!m_bbt_enabled && m_max_partitions > 0) {
-    // The table partition from its top end down.
-    const uint32_t t = m_max_partitions - 1;
-    const uint32_t end = m_part_end[t];
-    if (end < m_dev_blocks)
-      for (uint64_t k = 0; k < m_part_length[t] && k <= end; ++k)
-        api.RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(end - k), 1);
-  }
-  api.RangeUnitCommit();
-  if (!MapsTake()) return;
-  MarkTableBuild();
+  // The table partition from its top end down.
+  FamilyInitialize(PageBytesNeededGet(), true, PARTITION_CHECK_LENGTH | PARTITION_CHECK_ENDS_ONLY,
+                   m_bbt_enabled ? 0 : TABLE_RANGE_FROM_END);
 }
 
 uint32_t BBMgr_GMPF_Xilinx_ECC_BBT::DataPartitionsGet() {
   return m_max_partitions + m_bbt_enabled > 0 ? m_max_partitions + m_bbt_enabled - 1 : 0;
 }
 
-void BBMgr_GMPF_Xilinx_ECC_BBT::TablePartitionMap(int s, uint32_t j) {
-  uint32_t* map = m_dwBlockMap[s];
-  const uint32_t start = m_part_start[j];
-  const uint32_t end = m_part_end[j];
-  if (end >= m_dev_blocks) {
-    ErrorRaise(ERR_ASSERT, __LINE__, __FILE__, "assert failed: endPart<m_dev_blocks");
-    return;
-  }
-  if (static_cast<int32_t>(end) <= static_cast<int32_t>(start)) {
-    TableRoomMissingReport(s, j);
-    return;
-  }
-  // From End down, each logical block on the next good block; none left
-  // in the partition: no block.
-  const BadBlkTable* list = m_bad_blk_tbl[s];
-  PartitionSkipMapDown(map, list, list ? ListedCountGet(s) : 0, start, end, start);
-  const uint32_t good[2] = {map[end], map[end - 1]};
-  const uint32_t found = good[0] == 0xFFFFFFFFu ? 0 : good[1] == 0xFFFFFFFFu ? 1 : 2;
-  if (found < 2) {
-    TableRoomMissingReport(s, j);
-    return;
-  }
-  map[m_dev_blocks - 1] = good[0];
-  map[m_dev_blocks - 2] = good[1];
-  if (good[0] != m_dev_blocks - 1) TableBlockMovedPost(s, good[0]);
-}
+void BBMgr_GMPF_Xilinx_ECC_BBT::TablePartitionMap(int s, uint32_t j) { TableCopiesMapTopDown(s, j); }
 
 int BBMgr_GMPF_Xilinx_ECC_BBT::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   MapBlocks();
-  const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s)
-    if (active >> s & 1)
-      for (uint32_t j = 0; j < m_max_partitions; ++j) PrintPartitionTable(s, static_cast<int>(j));
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) PrintMappedBlocks(s);
+  ListingPost(true, MAPPED_LIST_UNMOVED_NOT_USED);
   return 0;
 }
 
@@ -192,10 +138,7 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_
   BadBlockMgr::PageDataGet(block, page, mode, data, window);
   mode = DATA_MODE_IMAGE;
   if (block < m_dev_blocks - 2 || page != 0) return;
-  char text[kTextMax];
-  std::snprintf(text, sizeof text, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block),
-                static_cast<int>(page), static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
-  m_flashapi_p->EvtLogPost(text);
+  TablePageRequestPost(block, page, m_bbt_enabled);
   if (m_bbt_enabled) return;
   mode = DATA_MODE_SCHEME;
   const uint16_t active = theLM_Phapi.ActiveDUTMaskGet();
@@ -210,9 +153,5 @@ void BBMgr_GMPF_Xilinx_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_
     SpareTablePageBuild(s, buf, block == m_dev_blocks - 2);
     data[s] = buf;
   }
-  if (m_alg_debug) {
-    std::snprintf(text, sizeof text, "Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block),
-                  static_cast<int>(page), data[0][512], data[0][513]);
-    m_flashapi_p->EvtLogPost(text);
-  }
+  if (m_alg_debug) TablePageAddedPost(block, page, data[0]);
 }

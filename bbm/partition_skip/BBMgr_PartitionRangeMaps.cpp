@@ -40,8 +40,7 @@ template <class Base>
 int BBMgr_PartitionRangeMaps<Base>::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result != 0) return result;
-  MapBlocks();
-  return 0;
+  return MapBlocks();
 }
 
 template <class Base>
@@ -78,6 +77,16 @@ uint16_t *BBMgr_PartitionRangeMaps<Base>::MarkTableMake(uint16_t code, const uin
 }
 
 template <class Base>
+bool BBMgr_PartitionRangeMaps<Base>::SocketMapped(int) {
+  return true;
+}
+
+template <class Base>
+int BBMgr_PartitionRangeMaps<Base>::PartitionsPrepare(int, uint32_t *, const BadBlockMgr::BadBlkTable *, uint32_t) {
+  return 0;
+}
+
+template <class Base>
 bool BBMgr_PartitionRangeMaps<Base>::PartitionMapped(uint32_t) {
   return true;
 }
@@ -88,29 +97,43 @@ bool BBMgr_PartitionRangeMaps<Base>::PartitionShort(uint32_t i, uint32_t bad) {
 }
 
 template <class Base>
+int BBMgr_PartitionRangeMaps<Base>::PartitionReportsPost(int s, uint32_t i) {
+  if (PartitionShort(i, m_part_bad[s][i]))
+    PartitionShortReport(this->m_flashapi_p, s, i, "Not enough blocks in partition %d on DUT%d \n");
+  return 0;
+}
+
+template <class Base>
 uint32_t BBMgr_PartitionRangeMaps<Base>::PartitionFirstGet(uint32_t i) {
   return m_part_start[i];
 }
 
 template <class Base>
-void BBMgr_PartitionRangeMaps<Base>::MapBlocks() {
+void BBMgr_PartitionRangeMaps<Base>::PartitionFill(int, uint32_t i, uint32_t *map,
+                                                   const BadBlockMgr::BadBlkTable *list, uint32_t listed) {
+  PartitionSkipMap(map, list, listed, m_part_start[i], m_part_end[i], PartitionFirstGet(i));
+}
+
+template <class Base>
+int BBMgr_PartitionRangeMaps<Base>::MapBlocks() {
+  int result = 0;
   for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
     uint32_t *map = m_map[s];
-    if (!map) continue;
+    if (!map || !SocketMapped(s)) continue;
     const BadBlockMgr::BadBlkTable *list = this->m_bad_blk_tbl[s];
     const uint32_t n = list ? this->m_num_bad_listed[s] : 0;
     for (uint32_t k = 0; k < this->m_dev_blocks; ++k) map[k] = NOT_MAPPED;
     for (uint32_t &bad : m_part_bad[s]) bad = 0;
+    if (PartitionsPrepare(s, map, list, n)) result = 1;
     for (uint32_t i = 0; i < m_num_partitions; ++i) {
       if (!PartitionMapped(i)) continue;
-      const uint32_t start = m_part_start[i];
-      const uint32_t end = m_part_end[i];
-      m_part_bad[s][i] = PartitionBadCount(list, n, start, end);
-      if (!PartitionSkipMapChecked(this->m_flashapi_p, s, i, PartitionShort(i, m_part_bad[s][i]), map, list, n, start,
-                                   end, PartitionFirstGet(i), this->m_dev_blocks))
-        return;
+      m_part_bad[s][i] = PartitionBadCount(list, n, m_part_start[i], m_part_end[i]);
+      if (PartitionReportsPost(s, i)) result = 1;
+      if (!PartitionBoundsCheck(this->m_flashapi_p, m_part_start[i], m_part_end[i], this->m_dev_blocks)) return 1;
+      PartitionFill(s, i, map, list, n);
     }
   }
+  return result;
 }
 
 template class BBMgr_PartitionRangeMaps<BBMgr_Skip>;

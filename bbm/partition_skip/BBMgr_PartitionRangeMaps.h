@@ -39,21 +39,33 @@ class BBMgr_PartitionRangeMaps : public Base {
 
  protected:
   // `count` entries in each partition array, all 0.
-  void PartitionsAllocate(uint32_t count);
+  virtual void PartitionsAllocate(uint32_t count);
   // Takes each socket's map from the host, once; false after raising.
   bool MapsTake();
   // The mark table with `code` at each of `positions`; a position at or past
   // the end code raises 553 `invalid_text` before the table is taken. NULL
   // after raising.
   uint16_t *MarkTableMake(uint16_t code, const uint32_t *positions, size_t count, const char *invalid_text);
-  void MapBlocks();
+  // Every socket's map from its list; nonzero when a report's answer stops
+  // the job (the maps are still built) or after raising.
+  int MapBlocks();
 
+  // Whether MapBlocks maps socket s at all (else its map and counts stay).
+  virtual bool SocketMapped(int s);
+  // What a socket's map gets before its partitions; nonzero = stop.
+  virtual int PartitionsPrepare(int s, uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed);
   // Whether MapBlocks maps partition i at all.
   virtual bool PartitionMapped(uint32_t i);
   // Whether `bad` listed bad blocks are more than partition i's tail.
   virtual bool PartitionShort(uint32_t i, uint32_t bad);
+  // The reports on partition i of socket s once its bad blocks are counted:
+  // a short partition's line and failure report, the answer not used.
+  // Nonzero = stop.
+  virtual int PartitionReportsPost(int s, uint32_t i);
   // The physical block the walk of partition i starts at.
   virtual uint32_t PartitionFirstGet(uint32_t i);
+  // Partition i of socket s in its map (the checks are done).
+  virtual void PartitionFill(int s, uint32_t i, uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed);
 
   std::vector<uint32_t> m_part_start;
   std::vector<uint32_t> m_part_end;

@@ -25,14 +25,17 @@ BBMgr_QualcommMPF_21::~BBMgr_QualcommMPF_21() { dbgprintf("BBMgr_QualcommMPF_21:
 
 void BBMgr_QualcommMPF_21::Initialize() {
   BadBlockMgr::Initialize();
+  if (!LeadingSettingsRead()) return;
 
   uint32_t count = 0;
   SFValueGetPrivate("QMP Max Partitions", &count, __LINE__, __FILE__);
+  SettingPost("m_num_partitions = %d\n", count);
   if (count == 0) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Image Error: Number of Partitions set to 0.");
     return;
   }
   SFValueGetPrivate("QMP Data Offset", &m_data_offset, __LINE__, __FILE__);
+  SettingPost("m_data_offset = %d\n", m_data_offset);
   // Every partition is a range of device blocks: a count beyond them is a
   // wrong job, not a reason to take memory for billions of entries.
   if (count > m_dev_blocks) {
@@ -50,19 +53,13 @@ void BBMgr_QualcommMPF_21::Initialize() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "This algorithm only supports data beginning at a block offset.");
     return;
   }
-  m_data_offset_blks = blockWords ? m_data_offset / blockWords : 0;
+  if (!DataOffsetBlocksSet(blockWords ? m_data_offset / blockWords : 0)) return;
   // Blocks past the device are no units of the range.
   for (uint32_t b = 0; b < m_data_offset_blks && b < m_dev_blocks; ++b)
     m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 0);
 
   for (uint32_t i = 0; i < m_num_partitions; ++i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", static_cast<unsigned>(i));
-    SFValueGetPrivate(name, &m_part_start[i], __LINE__, __FILE__);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", static_cast<unsigned>(i));
-    SFValueGetPrivate(name, &m_part_end[i], __LINE__, __FILE__);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", static_cast<unsigned>(i));
-    SFValueGetPrivate(name, &m_part_length[i], __LINE__, __FILE__);
+    PartitionParamsRead(i);
     m_part_size[i] = m_part_end[i] - m_part_start[i] + 1u;
     if (m_part_end[i] > m_dev_blocks && m_part_end[i] != 0xFFFFFFFFu) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition End Address exceeds device size.");
@@ -96,7 +93,7 @@ void BBMgr_QualcommMPF_21::SpecialBBMarkBuild() {
   const uint32_t d = (!wide && m_page_size == 512) ? 5 : 0;
   uint32_t p = d;
   m_flashapi_p->SFValueGet(kMarkPositionParam, &p);
-  const uint32_t at = wide ? p / 2 : p;
+  const uint32_t at = wide ? MarkCodeWideGet(p) : p;
   const uint32_t positions[2] = {d, at};
   m_special_bbmark_p = MarkTableMake(wide ? BBMK_WORD_ALL : BBMK_LOW_ALL, positions, 2,
                                      "Invalid setting for \"BB Mark position\"");
@@ -109,3 +106,24 @@ bool BBMgr_QualcommMPF_21::PartitionShort(uint32_t i, uint32_t bad) {
 }
 
 uint32_t BBMgr_QualcommMPF_21::PartitionFirstGet(uint32_t i) { return m_part_start[i] - m_data_offset_blks; }
+
+bool BBMgr_QualcommMPF_21::LeadingSettingsRead() { return true; }
+
+void BBMgr_QualcommMPF_21::SettingPost(const char *, uint32_t) {}
+
+bool BBMgr_QualcommMPF_21::DataOffsetBlocksSet(uint32_t blocks) {
+  m_data_offset_blks = blocks;
+  return true;
+}
+
+void BBMgr_QualcommMPF_21::PartitionParamsRead(uint32_t i) {
+  char name[48];
+  std::snprintf(name, sizeof name, "QMP Partition %u Start", static_cast<unsigned>(i));
+  SFValueGetPrivate(name, &m_part_start[i], __LINE__, __FILE__);
+  std::snprintf(name, sizeof name, "QMP Partition %u End", static_cast<unsigned>(i));
+  SFValueGetPrivate(name, &m_part_end[i], __LINE__, __FILE__);
+  std::snprintf(name, sizeof name, "QMP Partition %u Length", static_cast<unsigned>(i));
+  SFValueGetPrivate(name, &m_part_length[i], __LINE__, __FILE__);
+}
+
+uint32_t BBMgr_QualcommMPF_21::MarkCodeWideGet(uint32_t position) { return position / 2; }

@@ -26,6 +26,18 @@ class BBMgr_QualcommMPF_21 : public BBMgr_PartitionRangeMaps<BBMgr_Qualcomm> {
 
  protected:
   void SpecialBBMarkBuild();
+  // Settings read before "QMP Max Partitions"; false after raising.
+  virtual bool LeadingSettingsRead();
+  // A setting as read (`format` takes it as %d); posts nothing here.
+  virtual void SettingPost(const char *format, uint32_t value);
+  // The data offset in whole blocks as the layout uses it; false after
+  // raising.
+  virtual bool DataOffsetBlocksSet(uint32_t blocks);
+  // Start, End and Length of partition i (required).
+  virtual void PartitionParamsRead(uint32_t i);
+  // The code a 16-bit device marks for "BB Mark position" `position`: its
+  // word.
+  virtual uint32_t MarkCodeWideGet(uint32_t position);
   // Partitions with Start all ones are not mapped.
   bool PartitionMapped(uint32_t i) override;
   // Signed: data longer than the partition is short whatever its bad blocks.

@@ -31,8 +31,22 @@ BBMgr_SkipMPF::~BBMgr_SkipMPF() { dbgprintf("BBMgr_SkipMPF: dtor\n"); }
 
 void BBMgr_SkipMPF::Initialize() {
   BadBlockMgr::Initialize();
-  // The partition tables hold 28 entries for the scheme's life.
-  if (m_part_start.size() != SMP_PARTITIONS_MAX) PartitionsAllocate(SMP_PARTITIONS_MAX);
+  SmpLayoutInitialize();
+}
+
+void BBMgr_SkipMPF::SmpLayoutInitialize() {
+  if (!SmpPartitionsRead(SMP_PARTITIONS_MAX)) return;
+  SmpTailsRemove(0);
+  SmpOutsideRemove();
+  m_flashapi_p->RangeUnitCommit();
+
+  if (!MapsTake()) return;
+  if (!m_special_bbmark_p) SpecialBBMarkBuild();
+}
+
+bool BBMgr_SkipMPF::SmpPartitionsRead(uint32_t max) {
+  // The partition tables hold `max` entries for the scheme's life.
+  if (m_part_start.size() != max) PartitionsAllocate(max);
 
   if (!g_bNamesMade) {
     for (uint32_t f = SmpPartitionParams::SMP_START; f <= SmpPartitionParams::SMP_LENGTH; ++f)
@@ -41,7 +55,7 @@ void BBMgr_SkipMPF::Initialize() {
     g_bNamesMade = true;
   }
   m_sf_number_name = SmpPartitionParams::m_number_name;
-  for (uint32_t i = 0; i < SMP_PARTITIONS_MAX; ++i) {
+  for (uint32_t i = 0; i < max; ++i) {
     m_sf_start_name[i] = g_names[SmpPartitionParams::SMP_START][i];
     m_sf_end_name[i] = g_names[SmpPartitionParams::SMP_END][i];
     m_sf_length_name[i] = g_names[SmpPartitionParams::SMP_LENGTH][i];
@@ -49,17 +63,17 @@ void BBMgr_SkipMPF::Initialize() {
 
   uint32_t count = 0;
   SFValueGetPrivate(m_sf_number_name, &count, __LINE__, __FILE__);
-  // The partition and name tables end at 28.
-  if (count > SMP_PARTITIONS_MAX) {
+  // The partition and name tables end at `max`.
+  if (count > max) {
     char text[64];
     std::snprintf(text, sizeof text, "SMP Partition Number %u exceeds %u.", static_cast<unsigned>(count),
-                  static_cast<unsigned>(SMP_PARTITIONS_MAX));
+                  static_cast<unsigned>(max));
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, text);
-    return;
+    return false;
   }
   if (count && !m_pages_per_blk) {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "SMP partitions need a block size.");
-    return;
+    return false;
   }
   m_num_partitions = count;
   for (uint32_t i = 0; i < m_num_partitions; ++i) {
@@ -73,12 +87,15 @@ void BBMgr_SkipMPF::Initialize() {
     m_part_size[i] = m_part_end[i] - m_part_start[i] + 1u;
     if (m_part_end[i] > m_dev_blocks && m_part_end[i] != 0xFFFFFFFFu) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition End Address exceeds device size.");
-      return;
+      return false;
     }
   }
+  return true;
+}
 
+void BBMgr_SkipMPF::SmpTailsRemove(uint32_t first) {
   // The blocks after each partition's data, from the top down.
-  for (uint32_t i = m_num_partitions; i-- > 0;) {
+  for (uint32_t i = m_num_partitions; i-- > first;) {
     const uint32_t dataEnd = m_part_start[i] + m_part_length[i] - 1u;
     // Data longer than the partition (or a partition ending below its
     // start) leaves no tail: nothing of it is removed.
@@ -86,6 +103,9 @@ void BBMgr_SkipMPF::Initialize() {
     m_part_tail[i] = fits ? m_part_end[i] - dataEnd : 0;
     for (uint32_t t = 0; t < m_part_tail[i]; ++t) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_part_end[i] - t, 0);
   }
+}
+
+void BBMgr_SkipMPF::SmpOutsideRemove() {
   // Everything outside the partitions, in one ascending walk.
   uint32_t j = 0;
   for (uint32_t k = 0; k < m_dev_blocks; ++k) {
@@ -97,10 +117,6 @@ void BBMgr_SkipMPF::Initialize() {
       if (k == 0xFFFFFFFFu) break;  // an open end keeps the rest
     }
   }
-  m_flashapi_p->RangeUnitCommit();
-
-  if (!MapsTake()) return;
-  if (!m_special_bbmark_p) SpecialBBMarkBuild();
 }
 
 void BBMgr_SkipMPF::SpecialBBMarkBuild() {

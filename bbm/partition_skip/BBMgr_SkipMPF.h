@@ -24,6 +24,17 @@ class BBMgr_SkipMPF : public BBMgr_PartitionRangeMaps<BBMgr_Skip> {
 
  protected:
   void SpecialBBMarkBuild();
+  // What Initialize does after the framework's part: partitions, program
+  // range, maps (kept) and the mark table (first time).
+  void SmpLayoutInitialize();
+  // "SMP Partition Number" and partitions 1..count in blocks, the tables
+  // sized `max` (at most SMP_PARTITIONS_MAX); false after raising.
+  bool SmpPartitionsRead(uint32_t max);
+  // From the last partition down to partition `first`: the blocks after
+  // each one's data leave the program range.
+  void SmpTailsRemove(uint32_t first);
+  // Blocks outside the partitions leave the program range.
+  void SmpOutsideRemove();
 
   uint32_t m_part_tail[SMP_PARTITIONS_MAX]{};
   const char *m_sf_number_name = nullptr;

@@ -56,6 +56,14 @@ inline uint32_t PartitionBadCount(const BadBlockMgr::BadBlkTable *list, uint32_t
 // raises 553 when the host has none.
 uint32_t *PartitionMapTake(FlashProgAPI *api, uint32_t entries);
 
+// The line `format` (partition index, socket number 4..1) and the socket's
+// failure report; the host's answer (0 = stop).
+int PartitionShortReport(FlashProgAPI *api, int socket, uint32_t index, const char *format);
+
+// Error 32 for an end at or past the device or a negative start; false
+// after raising.
+bool PartitionBoundsCheck(FlashProgAPI *api, uint32_t start, uint32_t end, uint32_t dev_blocks);
+
 // One partition of one socket, in full: with `too_few`, the line "Not
 // enough blocks in partition <index> on DUT<n>" and the socket's failure
 // report (the answer is not used); then error 32 for an end at or past the

@@ -18,6 +18,7 @@
 #include "bbm/ecc/Bch18Gf14Lsb1024.h"
 #include "bbm/ecc/Bch4Gf13Spare512Ff.h"
 #include "bbm/ecc/Bch4Gf14Spare521.h"
+#include "bbm/ecc/Bch4Gf13Poly25AfLsb.h"
 #include "bbm/ecc/Bch4Gf13Poly2E91.h"
 #include "bbm/ecc/Bch8Gf13Lsb512.h"
 #include "bbm/ecc/Bch8Gf13Lut512.h"
@@ -26,6 +27,7 @@
 #include "bbm/ecc/BchGf13TextLe16.h"
 #include "bbm/ecc/Crc.h"
 #include "bbm/ecc/Hamming16Chunk256.h"
+#include "bbm/ecc/HammingFragment528.h"
 #include "bbm/ecc/Hamming256SmartMedia.h"
 #include "bbm/ecc/Hamming3Byte512.h"
 #include "bbm/ecc/Hamming3ByteHalvistor512.h"
@@ -39,6 +41,7 @@
 #include "bbm/ecc/HammingSides256.h"
 #include "bbm/ecc/Rs10Chunk518Swapped.h"
 #include "bbm/ecc/Rs10ChunkEcc.h"
+#include "bbm/ecc/Rs10Ecc4Sector.h"
 #include "bbm/ecc/Rs9NfcEcc.h"
 #include "bench/bbm/EccReference.h"
 
@@ -96,6 +99,16 @@ std::vector<Case> BchCases() {
                        BchLfsr<240, true>::Reg r{};
                        ref.Bytes(r, d, 2080);
                        for (uint32_t j = 0; j < 30; ++j) o[j] = BchLfsr<240, true>::StringByte(r, 29 - j);
+                     }});
+  }
+  {
+    // Each byte from bit 0, the register reversed: R itself, little-endian.
+    static const BchLfsr<52, true> ref(eccref::BchGenerator(13, 0x25AF, 4));
+    cases.push_back({"CalculateParity", 528, 8, [](const uint8_t* d, uint8_t* o) { CalculateParity(d, 528, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       BchLfsr<52, true>::Reg r{};
+                       ref.Bytes(r, d, 528);
+                       for (uint32_t k = 0; k < 8; ++k) o[k] = BchLfsr<52, true>::StringByte(r, k);
                      }});
   }
   {
@@ -285,6 +298,29 @@ std::vector<Case> RsCases() {
   }
   {
     static const eccref::RsLfsr<8> ref(10, 0x409, 1);
+    // r[j] = the coefficient of x^(7 - j); `first` picks r_0 or r_7 to lead
+    // the 80-bit little-endian stream.
+    static const auto pack = [](const std::array<uint16_t, 8>& r, bool lowFirst, uint8_t flip, uint8_t* o) {
+      std::memset(o, 0, 10);
+      for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t s = r[lowFirst ? 7 - i : i];
+        for (uint32_t b = 0; b < 10; ++b)
+          o[(10 * i + b) / 8] |= static_cast<uint8_t>((s >> b & 1) << ((10 * i + b) % 8));
+      }
+      for (uint32_t k = 0; k < 10; ++k) o[k] ^= flip;
+    };
+    cases.push_back({"Rs10Ecc4Parity", 512, 10, [](const uint8_t* d, uint8_t* o) { Rs10Ecc4Parity(d, 512, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t k = 0; k < 512; ++k) ref.Symbol(r, d[k]);
+                       pack(r, true, 0, o);
+                     }});
+    cases.push_back({"PemdarRsEcc", 512, 10, [](const uint8_t* d, uint8_t* o) { PemdarRsEcc(d, 512, o); },
+                     [](const uint8_t* d, uint8_t* o) {
+                       std::array<uint16_t, 8> r{};
+                       for (uint32_t k = 0; k < 512; ++k) ref.Symbol(r, static_cast<uint8_t>(~d[k]));
+                       pack(r, false, 0xFF, o);
+                     }});
     cases.push_back({"Rs10Zkt14ChunkParity", 518, 16,
                      [](const uint8_t* d, uint8_t* o) {
                        std::memcpy(o, d + 512, 6);
@@ -470,6 +506,20 @@ std::vector<Case> HammingCases() {
                      for (uint32_t j = 0; j < 4; ++j) v |= (SetSide(p, 4, j) << 1 | ClearSide(p, 4, j)) << (16 + 2 * j);
                      v = ~v;
                      for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(v >> (8 * k));
+                   }});
+  cases.push_back({"mphalnand_ECCCalculate", 528, 2,
+                   [](const uint8_t* d, uint8_t* o) {
+                     const uint16_t c = mphalnand_ECCCalculate(d, 528);
+                     std::memcpy(o, &c, 2);
+                   },
+                   [](const uint8_t* d, uint8_t* o) {
+                     const Parities p = BytesGather(d, 528);
+                     static const uint8_t column[8] = {0xD, 0x7, 0xC, 0xA, 0x6, 0x9, 0x5, 0x3};
+                     uint32_t v = p.odd_index_xor << 4;
+                     for (uint32_t k = 0; k < 8; ++k)
+                       if (p.columns >> k & 1u) v ^= column[k];
+                     const uint16_t c = static_cast<uint16_t>(v);
+                     std::memcpy(o, &c, 2);
                    }});
   cases.push_back({"NAND_m_Ecc1Calculate", 2048, 16,
                    [](const uint8_t* d, uint8_t* o) {

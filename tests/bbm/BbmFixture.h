@@ -40,6 +40,16 @@ inline BadBlockMgr::BB_SCHEME_PARAMS SchemeParams(FlashProgAPI* api, uint32_t de
   return p;
 }
 
+// The same device on a 16-bit bus: 1024 main and 32 spare words, so that a
+// page still holds 2112 bytes.
+inline BadBlockMgr::BB_SCHEME_PARAMS SixteenBitParams(FlashProgAPI* api, uint32_t devBlocks = kDevBlocks) {
+  BadBlockMgr::BB_SCHEME_PARAMS p = SchemeParams(api, devBlocks);
+  p.dev_word_bits = 16;
+  p.page_size = 1024;
+  p.spare_sz = 32;
+  return p;
+}
+
 // Empties the registry for a test and restores the module's own at the end.
 class ScopedRegistry {
  public:

@@ -51,17 +51,19 @@ class PartitionRangeFixture : public SchemeJob {
     Host().Ranges().Commit();
     Host().RecordsClear();
   }
-  // Blocks removed from the program range, in call order.
-  std::vector<uint32_t> Removed() {
+  // Blocks removed from (`selected` 0) or added to (1) the program range,
+  // in call order.
+  std::vector<uint32_t> Selected(unsigned selected) {
     std::vector<uint32_t> out;
     for (const std::string& c : Host().Calls()) {
       unsigned kind = 0, unit = 0, on = 0;
       if (std::sscanf(c.c_str(), "RangeUnitSelect(%u,%u,%u)", &kind, &unit, &on) == 3 && kind == RANGE_PROGRAM &&
-          on == 0)
+          on == selected)
         out.push_back(unit);
     }
     return out;
   }
+  std::vector<uint32_t> Removed() { return Selected(0); }
   // The removals in order, and the committed range without them.
   void RemovedCheck(const std::vector<uint32_t>& removed) {
     EXPECT_EQ(Removed(), removed);

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bbm/framework/BadBlockMgr.h"
 #include "tests/bbm/BbmFixture.h"
+#include "tests/bbm/QmpPartitions.h"
 
 // Blocks first .. first + count - 1.
 inline std::vector<uint32_t> Blocks(uint32_t first, uint32_t count) {
@@ -138,6 +140,56 @@ class SchemeJob : public BbmFixture {
     const bool ok = Host().Run([&] { s.PageDataGetRead(block, page, p, window); });
     if (ran) *ran = ok;
     return ok ? p : nullptr;
+  }
+
+  // The job refused while building: NULL from `make`, the error's code and
+  // text; whatever was built is released for the next case.
+  void RefusalExpect(const std::function<BadBlockMgr*()>& make, uint32_t code, const std::string& text) {
+    EXPECT_EQ(make(), nullptr);
+    EXPECT_EQ(Host().LastError() ? Host().LastError()->Code() : 0u, code);
+    EXPECT_EQ(Host().LastError() ? Host().LastError()->Text() : std::string(), text);
+    for (auto it = m_built.rbegin(); it != m_built.rend(); ++it) (*it)->DeleteObj();
+    m_built.clear();
+  }
+
+  // Partition layouts refused while building, each with 553 and its text.
+  struct PartitionRefusal {
+    std::vector<qmptest::Partition> parts;
+    const char* text;
+  };
+  void PartitionRefusalsExpect(const std::function<BadBlockMgr*()>& make, const std::vector<PartitionRefusal>& rows) {
+    for (const PartitionRefusal& r : rows) {
+      SCOPED_TRACE(r.text);
+      qmptest::PartitionsSet(Host(), r.parts);
+      RefusalExpect(make, 553, r.text);
+    }
+  }
+
+  // Bad-block detection over table pages as the algorithm runs it:
+  // pages[i][s] is socket s's page i as bytes (empty = an erased page), each
+  // byte one read word. Stops when the scheme answers 0; the answers in
+  // `answers` when given. Whether the scheme filled the information.
+  bool TableDetect(BadBlockMgr& s, const std::vector<std::vector<std::vector<uint8_t>>>& pages,
+                   std::vector<uint8_t>* info, std::vector<int>* answers = nullptr) {
+    bool filled = false;
+    EXPECT_TRUE(Host().Run([&] {
+      s.BB_InitialHandleBBMark();
+      for (size_t i = 0; i < pages.size(); ++i) {
+        std::vector<uint16_t> words[4];
+        uint16_t* ptr[4];
+        for (int k = 0; k < 4; ++k) {
+          words[k].assign(kPageBytes, 0xFF);
+          for (size_t n = 0; n < pages[i][k].size() && n < kPageBytes; ++n) words[k][n] = pages[i][k][n];
+          ptr[k] = words[k].data();
+        }
+        const int r = s.BB_TableAnalyzeResult(static_cast<int>(i), ptr);
+        if (answers) answers->push_back(r);
+        if (!r) break;
+      }
+      info->assign(m_params.dev_blocks, 0);
+      filled = s.BB_GetBadBlockInfo(info->data());
+    })) << (Host().LastError() ? Host().LastError()->Text() : std::string());
+    return filled;
   }
 
   bool EventLogHas(const std::string& line) {

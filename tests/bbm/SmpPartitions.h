@@ -25,4 +25,11 @@ inline void SmpPartitionsSet(sim::SimHost& host, const std::vector<SmpPartition>
   }
 }
 
+// Partitions given in blocks (length in whole blocks), in pages.
+inline std::vector<SmpPartition> SmpInPages(const std::vector<SmpPartition>& blocks, uint32_t pagesPerBlk) {
+  std::vector<SmpPartition> pages;
+  for (auto b : blocks) pages.push_back({b.start * pagesPerBlk, (b.end + 1) * pagesPerBlk - 1, b.length * pagesPerBlk});
+  return pages;
+}
+
 }  // namespace smptest

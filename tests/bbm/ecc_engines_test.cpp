@@ -188,6 +188,25 @@ TEST(BinaryBchEncode, MatchesLongDivisionInEveryBitOrder) {
   }
 }
 
+TEST(BinaryBchEncode, UpdateBitsDividesAMessageThatEndsInsideAGroup) {
+  // Every stream form, cut at every bit of its last group and beyond.
+  const BinaryBch code(BinaryBch::BchGenerator(13, 0x25AF, 4));
+  const BinaryBch::Stream streams[] = {{1, false, false}, {1, true, false}, {2, false, true}, {4, true, false}};
+  const std::vector<uint8_t> data = RandomBytes(40, 7);
+  for (const BinaryBch::Stream& in : streams) {
+    const std::vector<uint8_t> all = StreamBits(data, in);
+    for (uint32_t bits : {0u, 1u, 7u, 8u, 11u, 17u, 31u, 32u, 200u, 203u, 320u}) {
+      BinaryBch::Register reg;
+      BinaryBch::Clear(reg);
+      code.UpdateBits(reg, data.data(), bits, in);
+      const std::vector<uint8_t> rem =
+          LongDivision(std::vector<uint8_t>(all.begin(), all.begin() + bits), 0, code.GeneratorGet());
+      for (uint32_t i = 0; i < 52; ++i)
+        ASSERT_EQ(code.CoefficientGet(reg, i), rem[i] != 0) << "group " << int(in.group) << " bits " << bits;
+    }
+  }
+}
+
 TEST(BinaryBchEncode, StoreRefusesAnOutputTooSmallAndTheTableStartsWithTheGenerator) {
   const BinaryBch code(BinaryBch::BchGenerator(13, 0x201B, 8));
   BinaryBch::Register reg;

@@ -118,23 +118,13 @@ TEST_P(SpareTable, RegistersAndNeverFindsATableOnTheDevices) {
 }
 
 TEST_P(SpareTable, ChecksPartitionsWhoseEndIsGiven) {
-  struct Case {
-    std::vector<Partition> parts;
-    const char* text;
-  } cases[] = {
+  PartitionRefusalsExpect([&] { return Make(); }, {
       {{{0, kDevBlocks, 1}}, "Partition End Address exceeds device size."},
       {{{20, 10, 1}}, "Partition Start address exceeds end address."},
       {{{0, 9, 11}}, "Partition length exceeds partition size."},
       {{{0, 50, 10}, {50, 60, 1}}, "Partition overlap."},
       {{{kNone, kNone, 0}, {10, 20, 1}}, "Partition overlap."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    qmptest::PartitionsSet(Host(), c.parts);
-    EXPECT_EQ(Make(), nullptr);
-    EXPECT_EQ(Host().LastError()->Code(), 553u);
-    EXPECT_EQ(LastText(), c.text);
-  }
+  });
   // An End of all ones is not checked; its Length stops at the device's end.
   qmptest::PartitionsSet(Host(), {{4000, kNone, 0xFFFFFFFF}, {kNone, kNone, 0}});
   Host().ParamSet("BBT Enabled", 1);

@@ -10,6 +10,7 @@
 
 #include "bbm/partition_skip/BBMgr_QualcommMPF_21.h"
 #include "tests/bbm/PartitionRangeFixture.h"
+#include "tests/bbm/QmpV21Fixture.h"
 
 namespace {
 
@@ -18,32 +19,17 @@ using rangetest::Cat;
 using rangetest::Codes;
 
 constexpr uint32_t kId = 0x73;
-constexpr uint32_t kBlockWords = kPagesPerBlk * (kMainWords + kSpareWords);
-constexpr uint32_t kUnused = 0xFFFFFFFFu;
+constexpr uint32_t kBlockWords = qmpv21test::kBlockWords;
+constexpr uint32_t kUnused = qmpv21test::kUnused;
 const std::vector<uint32_t> kNone(4, 0xFFFFFFFFu);
 
-struct Part {
-  uint32_t start, end, length;  // blocks
-};
+using Part = qmpv21test::Part;
 
-class QmpV21 : public rangetest::PartitionRangeFixture {
+class QmpV21 : public qmpv21test::QmpV21Fixture {
  protected:
-  void PartitionsSet(const std::vector<Part> &parts, uint32_t offset) {
-    Host().ParamSet("QMP Max Partitions", static_cast<uint32_t>(parts.size()));
-    Host().ParamSet("QMP Data Offset", offset);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const std::string n = "QMP Partition " + std::to_string(i) + " ";
-      Host().ParamSet(n + "Start", parts[i].start);
-      Host().ParamSet(n + "End", parts[i].end);
-      Host().ParamSet(n + "Length", parts[i].length);
-    }
-  }
   BadBlockMgr *Make(const std::vector<Part> &parts, uint32_t offset = 0, uint32_t id = kId,
                     BadBlockMgr::BB_SCHEME_PARAMS params = SchemeParams(nullptr)) {
-    PartitionsSet(parts, offset);
-    ProgramRangeFull();
-    params.flashapi_p = &Host();
-    return Build(id, params);
+    return QmpV21Fixture::Make(parts, offset, id, params);
   }
 };
 
@@ -236,16 +222,7 @@ TEST_F(QmpV21, AnEndOnTheDeviceSizeFailsTheMapping) {
 }
 
 TEST(QmpV21WholeJob, ProgramsEachPartitionsDataAroundABadBlock) {
-  rangetest::TwoPartitionsAroundABadBlockRun(sim::SimWorldConfig()
-                                                 .Param("Bad block handling type", kId)
-                                                 .Param("QMP Max Partitions", 2)
-                                                 .Param("QMP Data Offset", 0)
-                                                 .Param("QMP Partition 0 Start", 0)
-                                                 .Param("QMP Partition 0 End", 3)
-                                                 .Param("QMP Partition 0 Length", 2)
-                                                 .Param("QMP Partition 1 Start", 4)
-                                                 .Param("QMP Partition 1 End", 7)
-                                                 .Param("QMP Partition 1 Length", 2));
+  rangetest::TwoPartitionsAroundABadBlockRun(qmpv21test::TwoPartitionsJob(kId));
 }
 
 }  // namespace

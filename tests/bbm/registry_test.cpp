@@ -217,8 +217,15 @@ TEST_F(Registry, TheModuleRegistersItsSchemesInTheListedOrder) {
   // So are the UBI image schemes.
   for (uint32_t id : {0xFAu, 0xFDu, 0x104u, 0x11Au})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // So are the ICERA layouts, the 7-byte-code table and the partition-range
+  // and version 2.1 variants.
+  for (uint32_t id : {0x98u, 0xF0u, 0x131u, 0x5Du, 0xD7u, 0x78u, 0x95u, 0x132u, 0x12Au, 0x13Cu, 0xB6u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
   // So are the controller-table schemes.
   for (uint32_t id : {0x4Bu, 0x75u, 0x119u, 0x121u, 0x123u, 0x12Cu, 0x130u, 0x139u})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
+  // And the i.MX, NFC and DaVinci table schemes.
+  for (uint32_t id : {0x9Cu, 0xA0u, 0xDCu, 0xEAu, 0xFCu, 0x101u, 0x10Eu, 0x11Cu, 0x134u, 0x13Eu})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << std::hex << id;
 }
 

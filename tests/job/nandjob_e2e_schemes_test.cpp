@@ -93,6 +93,8 @@ TEST_P(ExampleWorkSpace, PassesWithTheWorkSpaceAndEndsWithTheSchemesOwnErrorWith
 INSTANTIATE_TEST_SUITE_P(Schemes, ExampleWorkSpace,
                          ::testing::Values(WorkSpaceCase{"0x086-skip-mx31.json", 545,
                                                          "Work Space not large enough, check Database !!!"},
+                                           WorkSpaceCase{"0x078-skip-partition-omap-boot.json", 545,
+                                                         "Work Space not large enough, check Database !!!"},
                                            WorkSpaceCase{"0x0ed-skip-mpf-qrvn.json", 545,
                                                          "Work Space not large enough, check Database !!!"}),
                          ExampleId<WorkSpaceCase>);
