@@ -31,8 +31,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bbm/framework/BadBlockMgr.h"
+#include "platform/clock.h"
 #include "sim/job/JobFileParser.h"
 #include "sim/job/JobRunner.h"
+#include "sim/job/JobWorld.h"
 
 namespace {
 
@@ -103,9 +105,18 @@ std::string JobText(uint32_t id, uint32_t blocks, const char* operations, uint32
   return job.dump();
 }
 
+// The host stops a job (as an operator would) once it has kept the devices
+// busy this long: a scheme that is meant to program far more than the image
+// (a whole file-system partition, say) stops early instead of taking
+// minutes, while a scheme that loops without letting the devices work is
+// not stopped.
+constexpr uint64_t kDeviceBudgetNs = 5'000'000'000;
+
 simjob::JobReport JobRun(const std::string& text) {
   const simjob::JobSpec spec = simjob::JobFileParser::ParseText(text, "scheme-fuzz.json");
-  return simjob::JobRunner(spec, simjob::JobRunner::Options{}).Run();
+  simjob::JobRunner::Options options;
+  options.worldReady = [](simjob::JobWorld& world) { world.Host().AbortAtClockSet(vclock::NowNs() + kDeviceBudgetNs); };
+  return simjob::JobRunner(spec, options).Run();
 }
 
 std::vector<uint32_t> RegisteredIds() {
@@ -136,8 +147,12 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
   if (it != found.end()) return it->second;
   std::vector<std::string> names;
   json required = json::object();
+  std::string last;         // the required one given last, as lastK
+  json lastK;
+  bool zeroTried = false;   // and given 0 instead of k in this round
   for (int round = 0; round < kFindRounds; ++round) {
     const simjob::JobReport r = JobRun(JobText(id, 1, "[]", 0, 1, required, true));
+    const size_t known = names.size();
     for (const std::string& n : r.vParamsAsked)
       if (n != kSelector && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
     bool more = false;
@@ -145,10 +160,29 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
       for (const std::string& n : r.vParamsAsked) {
         if (required.contains(n) || n == kSelector || e.sText.find(n) == std::string::npos) continue;
         required[n] = required.size() + 1;
+        last = n;
+        lastK = required[n];
         more = true;
       }
     }
-    if (!more) break;
+    if (more) {
+      zeroTried = false;
+      continue;
+    }
+    // A k the scheme refuses (an offset that is no whole block, say) may
+    // hide the names it would ask for next: try the last one as 0, and keep
+    // k unless 0 gets further.
+    if (zeroTried) {
+      if (names.size() > known) {
+        zeroTried = false;
+        continue;
+      }
+      required[last] = lastK;
+      break;
+    }
+    if (last.empty() || required[last] == 0 || r.vErrors.empty()) break;
+    required[last] = 0;
+    zeroTried = true;
   }
   std::vector<Param> params;
   for (const std::string& n : names) params.push_back({n, required.contains(n) ? required[n] : json()});
@@ -166,6 +200,23 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
 }
 
 }  // namespace
+
+// NAND_FUZZ_LIST=1: one line per registered scheme, its ID, the number of
+// its parameters and their names in input order, a required one as
+// NAME=VALUE with what the scheme's job needs (tab-separated), then exit;
+// scheme_sweep reads these lines.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!std::getenv("NAND_FUZZ_LIST")) return 0;
+  for (uint32_t id : RegisteredIds()) {
+    const std::vector<Param>& params = ParamsOf(id);
+    std::printf("0x%X\t%zu", id, params.size());
+    for (const Param& p : params)
+      std::printf("\t%s%s%s", p.sName.c_str(), p.base.is_null() ? "" : "=", p.base.is_null() ? "" : p.base.dump().c_str());
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+  std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint32_t> ids = RegisteredIds();

@@ -97,6 +97,13 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::FamilyInitialize(uint32_t page_bytes_needed, bo
   if (page_buffers && !PageBuffersTake()) return false;
   PartitionsRead(checks);
   MaxPartitionsSet();
+  // An open End lets a Start pass the checks above; the device has no such block.
+  for (uint32_t i = 0; i < m_max_partitions; ++i) {
+    if (m_part_start[i] >= m_dev_blocks) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition Start Address exceeds device size.");
+      return false;
+    }
+  }
   if (table_top == TABLE_RANGE_FROM_START) {
     ProgramRangeSet(m_max_partitions, 0);
   } else {

@@ -1,5 +1,6 @@
 #include "bbm/qmp/BBMgr_MBBS_MPF.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
@@ -128,8 +129,11 @@ bool BBMgr_MBBS_MPF::UnitGroupMap(int s, int32_t first, int32_t last, uint32_t s
 }
 
 void BBMgr_MBBS_MPF::MapBlocks() {
-  const int32_t last1 = static_cast<int32_t>(m_bbs_part[0]);
-  const int32_t last2 = static_cast<int32_t>(m_bbs_part[1]);
+  // A split past the last partition puts every later one in its group; held
+  // there, the next group's first index cannot overflow.
+  const int32_t top = static_cast<int32_t>(QMP_PARTITIONS) - 1;
+  const int32_t last1 = std::min(static_cast<int32_t>(m_bbs_part[0]), top);
+  const int32_t last2 = std::min(static_cast<int32_t>(m_bbs_part[1]), top);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     uint32_t* map = m_dwBlockMap[s];
     uint8_t* flags = m_bad_flags[s];

@@ -106,8 +106,10 @@ void BBMgr_Skip_Orvesk::Initialize() {
         const uint64_t from = k == 0 ? 0 : dataEnd(k - 1);
         if (from < m_dwPartStart[k]) {
           m_dwGapBlocks[k] = static_cast<uint32_t>(m_dwPartStart[k] - from);
-          for (uint64_t b = m_dwPartStart[k]; b > from; --b)
-            if (b - 1 < m_dev_blocks) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b - 1), 0);
+          // Only blocks the device has are units of the range.
+          const uint64_t top = m_dwPartStart[k] < m_dev_blocks ? m_dwPartStart[k] : m_dev_blocks;
+          for (uint64_t b = top; b > from; --b)
+            m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, static_cast<uint32_t>(b - 1), 0);
         }
       }
     }

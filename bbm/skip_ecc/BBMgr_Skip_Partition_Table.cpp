@@ -120,6 +120,13 @@ void BBMgr_Skip_Partition_Table::Initialize() {
     m_flashapi_p->EvtLogPost(text);
   }
 
+  // The boot area ends where the table partition starts: past the device it
+  // would be all there is to map, and nothing would be programmed.
+  if (m_dwDevPartitionSt[1] >= m_dev_blocks) {
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Invalid setting for \"SPWT:Table Partition Start Block\"");
+    return;
+  }
+
   // The boot area is not programmed; only blocks the device has are named.
   const uint32_t first = m_dwDevPartitionSt[0] + m_dwDevPartitionLen[0];
   for (uint32_t b = first; b < m_dwDevPartitionSt[1] && b < m_dev_blocks; ++b)

@@ -141,7 +141,7 @@ void SimHost::PinLevelSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint32_t arg3, uint
 
 int SimHost::SysEvtChk() {
   ++m_dwEvtChecks;
-  return m_dwEvtChecks > m_dwAbortAfter ? 1 : 0;
+  return m_dwEvtChecks > m_dwAbortAfter || vclock::NowNs() >= m_qwAbortAtNs ? 1 : 0;
 }
 
 void SimHost::PinModeSet(PIN_NAME_E pin, uint32_t mode, PIN_LEVEL_E level) {

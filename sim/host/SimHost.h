@@ -170,6 +170,9 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   // calls made so far.
   void AbortAfterSet(uint32_t calls);
   uint32_t SysEvtChkCountGet() const { return m_dwEvtChecks; }
+  // SysEvtChk also answers "stop" once the virtual clock has reached `ns`
+  // (UINT64_MAX = never): an operator who stops a job that runs too long.
+  void AbortAtClockSet(uint64_t ns) { m_qwAbortAtNs = ns; }
 
   // Failure-report answers used in order, one per report; after them the
   // answer of FailureAnswerSet.
@@ -306,6 +309,7 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   std::vector<uint8_t> m_vWorkSpace;
   uint32_t m_dwAbortAfter = UINT32_MAX;
   uint32_t m_dwEvtChecks = 0;
+  uint64_t m_qwAbortAtNs = UINT64_MAX;
   std::vector<uint8_t> m_vAnswers;
   size_t m_dwAnswersUsed = 0;
   std::vector<FailureRecord> m_vFailures;

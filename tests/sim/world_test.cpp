@@ -570,4 +570,17 @@ TEST(SimHostJob, AbortAfterNChecksAndTheWorkSpace) {
   EXPECT_EQ(h.JobTypeGet(), 1u);
 }
 
+TEST(SimHostJob, AbortOnceTheClockReachesItsMark) {
+  SimHost h;
+  h.AbortAtClockSet(vclock::NowNs() + 1000);
+  EXPECT_EQ(h.SysEvtChk(), 0);
+  vclock::AdvanceNs(999);
+  EXPECT_EQ(h.SysEvtChk(), 0);
+  vclock::AdvanceNs(1);
+  EXPECT_NE(h.SysEvtChk(), 0);
+  EXPECT_NE(h.SysEvtChk(), 0);
+  h.AbortAtClockSet(UINT64_MAX);
+  EXPECT_EQ(h.SysEvtChk(), 0);
+}
+
 }  // namespace
