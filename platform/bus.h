@@ -8,6 +8,7 @@
 // a trace of every access lets tests check exact cycle sequences.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -41,8 +42,36 @@ class BusFault : public std::runtime_error {
 BusInterface* Install(BusInterface* bus);
 BusInterface* Installed();
 
-uint32_t Read(uint32_t addr, Width width);
-void Write(uint32_t addr, Width width, uint32_t value);
+// The seam's state, kept here so that an access costs one call through the
+// installed bus and nothing more. Only the functions below touch it.
+namespace detail {
+extern BusInterface* g_bus;
+extern bool g_tracing;
+extern std::atomic<uint64_t> g_accesses;
+[[noreturn]] void NoBus(uint32_t addr);
+void Record(bool write, Width width, uint32_t addr, uint32_t value);
+// One thread makes accesses at a time (the module's process and the host
+// hand over through their signals), so a load and a store count an access
+// without a locked read-modify-write.
+inline void Count() {
+  g_accesses.store(g_accesses.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
+inline uint32_t Read(uint32_t addr, Width width) {
+  detail::Count();
+  if (!detail::g_bus) detail::NoBus(addr);
+  const uint32_t v = detail::g_bus->Read(addr, width);
+  if (detail::g_tracing) detail::Record(false, width, addr, v);
+  return v;
+}
+
+inline void Write(uint32_t addr, Width width, uint32_t value) {
+  detail::Count();
+  if (!detail::g_bus) detail::NoBus(addr);
+  detail::g_bus->Write(addr, width, value);
+  if (detail::g_tracing) detail::Record(true, width, addr, value);
+}
 
 struct TraceEntry {
   bool write;
@@ -66,7 +95,7 @@ const std::vector<TraceEntry>& TraceEntries();
 uint64_t TraceCount();
 
 // Counts every access, traced or not; for benchmarks.
-uint64_t AccessCount();
+inline uint64_t AccessCount() { return detail::g_accesses.load(std::memory_order_relaxed); }
 
 template <typename T>
 struct WidthOf;

@@ -19,7 +19,12 @@ SimWorldConfig OnBoard(Board::Type type) {
 
 SimWorld::SimWorld(Board::Type type) : SimWorld(OnBoard(type)) {}
 
-SimWorld::SimWorld(const SimWorldConfig& config)
+SimWorld::SimWorld(const SimWorldConfig& config) : SimWorld(config, config.vImage, config.vOtpImage) {}
+
+SimWorld::SimWorld(SimWorldConfig&& config)
+    : SimWorld(config, std::move(config.vImage), std::move(config.vOtpImage)) {}
+
+SimWorld::SimWorld(const SimWorldConfig& config, std::vector<uint8_t> image, std::vector<uint8_t> otp)
     : m_board(config.eBoard),
       m_fpga(config.build),
       m_host(),
@@ -28,18 +33,22 @@ SimWorld::SimWorld(const SimWorldConfig& config)
       m_module(0) {
   vclock::Reset();
   m_fpga.FaultsSet(config.fpgaFaults);
+  // The gang programs every device alike: the devices share the bytes of
+  // the pages they hold in common.
+  const simnand::NandPageSharePtr share = std::make_shared<simnand::NandPageShare>();
   for (int s = 0; s < SimWorldConfig::kSockets; ++s) {
     if (!(config.ucPopulation >> s & 1)) continue;
     simnand::NandConfig dc = config.aDevice[s];
     if (dc.sName == simnand::NandConfig().sName) dc.sName = "socket " + std::to_string(SimHost::HostSocketOf(s));
     m_apDevice[s] = std::make_unique<simnand::NandDevice>(dc);
+    m_apDevice[s]->PageShareSet(share);
     for (const simnand::NandFaults::Fault& f : config.aFaults[s]) {
       std::string error;
       if (!m_apDevice[s]->FaultsGet().Add(f, &error)) throw std::invalid_argument(dc.sName + ": " + error);
     }
     m_fpga.DeviceSet(s, m_apDevice[s].get());
   }
-  m_host.ImageSet(config.vImage, config.vOtpImage);
+  m_host.ImageSet(std::move(image), std::move(otp));
   for (const auto& part : config.vImageParts)
     if (!m_host.ImagePartAdd(part.first, part.second))
       throw std::invalid_argument("the image part at block " + std::to_string(part.first) + " does not fit");

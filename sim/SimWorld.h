@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "SW/SRC/include/ZyrAlgorithm.h"
 #include "platform/ose.h"
@@ -24,6 +25,8 @@ class SimWorld {
   static constexpr OSTIME kReplyWaitMs = 5000;
 
   explicit SimWorld(const SimWorldConfig& config = SimWorldConfig());
+  // Takes the configuration's image over instead of copying it.
+  explicit SimWorld(SimWorldConfig&& config);
   explicit SimWorld(Board::Type type);
   ~SimWorld();
   SimWorld(const SimWorld&) = delete;
@@ -58,6 +61,8 @@ class SimWorld {
   union SIGNAL* ReplyWait(SIGSELECT no, OSTIME waitMs);
 
  private:
+  SimWorld(const SimWorldConfig& config, std::vector<uint8_t> image, std::vector<uint8_t> otp);
+
   Board m_board;
   NandFpga m_fpga;
   std::array<std::unique_ptr<simnand::NandDevice>, SimWorldConfig::kSockets> m_apDevice;

@@ -1,6 +1,7 @@
 #include "sim/fpga/FpgaMemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/byteorder.h"
 
@@ -17,18 +18,6 @@ uint32_t FpgaMemory::RegionBytes(Region r) {
   return 0;
 }
 
-std::vector<uint8_t>& FpgaMemory::Bytes(Region r) {
-  std::vector<uint8_t>& v = r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
-  if (v.empty()) v.assign(RegionBytes(r), 0);
-  return v;
-}
-
-const std::vector<uint8_t>* FpgaMemory::BytesIf(Region r) const {
-  const std::vector<uint8_t>& v =
-      r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
-  return v.empty() ? nullptr : &v;
-}
-
 uint8_t FpgaMemory::Faulted(Region r, uint32_t offset, uint8_t v) const {
   for (const Stuck& s : m_vStuck)
     if (s.eRegion == r && s.dwOffset == offset) v = static_cast<uint8_t>((v & ~s.ucMask) | (s.ucValue & s.ucMask));
@@ -37,44 +26,57 @@ uint8_t FpgaMemory::Faulted(Region r, uint32_t offset, uint8_t v) const {
 
 uint8_t FpgaMemory::ByteGet(Region r, uint32_t offset) const {
   uint8_t v;
-  if (r == Region::kSlots || r == Region::kRecords) {
+  if (!IsBuffer(r)) {
     offset %= RegionBytes(r);
     const uint32_t w = r == Region::kSlots ? m_adwSlots[offset / 4] : m_adwRecords[offset / 4];
     v = static_cast<uint8_t>(w >> (8 * (3 - offset % 4)));
   } else {
     offset %= RegionBytes(r);
-    const std::vector<uint8_t>* b = BytesIf(r);
-    v = b ? (*b)[offset] : 0;
+    const std::vector<uint8_t>& b = BufferOf(r);
+    v = b.empty() ? 0 : b[offset];
   }
   return m_vStuck.empty() ? v : Faulted(r, offset, v);
 }
 
-uint32_t FpgaMemory::Read(Region r, uint32_t offset, bus::Width width) const {
-  const uint32_t n = static_cast<uint32_t>(width);
-  if (!m_vStuck.empty() || r == Region::kSlots || r == Region::kRecords) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < n; ++i) v = v << 8 | ByteGet(r, offset + i);
-    return v;
-  }
-  const std::vector<uint8_t>* b = BytesIf(r);
-  if (!b) return 0;
-  const uint8_t* p = b->data() + offset;
-  return width == bus::Width::W16 ? LoadBE16(p) : width == bus::Width::W32 ? LoadBE32(p) : *p;
-}
-
-void FpgaMemory::Write(Region r, uint32_t offset, bus::Width width, uint32_t value) {
-  if (r == Region::kRecords) return;  // the engine's alone
-  if (r == Region::kSlots) {
-    m_adwSlots[(offset / 4) % kSlotWords] = value;
+void FpgaMemory::BytesGet(Region r, uint32_t offset, uint32_t step, uint32_t n, uint8_t* out) const {
+  const uint32_t size = RegionBytes(r);
+  if (!IsBuffer(r) || !m_vStuck.empty() || step == 0 || step >= size) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = ByteGet(r, offset + i * step);
     return;
   }
-  uint8_t* p = Bytes(r).data() + offset;
-  if (width == bus::Width::W16)
-    StoreBE16(p, static_cast<uint16_t>(value));
-  else if (width == bus::Width::W32)
-    StoreBE32(p, value);
-  else
-    *p = static_cast<uint8_t>(value);
+  const std::vector<uint8_t>& b = BufferOf(r);
+  if (b.empty()) {
+    std::memset(out, 0, n);
+    return;
+  }
+  uint32_t at = offset % size;
+  if (step == 1) {
+    // Whole runs up to the end of the memory, where the offset wraps.
+    while (n) {
+      const uint32_t run = size - at < n ? size - at : n;
+      std::memcpy(out, &b[at], run);
+      out += run;
+      n -= run;
+      at = 0;
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    out[i] = b[at];
+    at += step;
+    if (at >= size) at -= size;
+  }
+}
+
+uint32_t FpgaMemory::ByteWiseRead(Region r, uint32_t offset, bus::Width width) const {
+  uint32_t v = 0;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(width); ++i) v = v << 8 | ByteGet(r, offset + i);
+  return v;
+}
+
+void FpgaMemory::WordWrite(Region r, uint32_t offset, uint32_t value) {
+  if (r == Region::kSlots) m_adwSlots[(offset / 4) % kSlotWords] = value;
+  // The records are the engine's alone.
 }
 
 void FpgaMemory::SuperBoostWrite(uint32_t offset, const uint8_t* data, uint32_t n) {

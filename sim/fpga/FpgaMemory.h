@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/bus.h"
+#include "platform/byteorder.h"
 
 namespace sim {
 
@@ -29,12 +30,31 @@ class FpgaMemory {
 
   static uint32_t RegionBytes(Region r);
 
-  // The processor's accesses by region offset (aligned to the width).
-  uint32_t Read(Region r, uint32_t offset, bus::Width width) const;
-  void Write(Region r, uint32_t offset, bus::Width width, uint32_t value);
+  // The processor's accesses by region offset (aligned to the width). A
+  // page is hundreds of them, so the buffers' are inline.
+  uint32_t Read(Region r, uint32_t offset, bus::Width width) const {
+    if (!IsBuffer(r) || !m_vStuck.empty()) return ByteWiseRead(r, offset, width);
+    const std::vector<uint8_t>& b = BufferOf(r);
+    if (b.empty()) return 0;
+    const uint8_t* p = b.data() + offset;
+    return width == bus::Width::W16 ? LoadBE16(p) : width == bus::Width::W32 ? LoadBE32(p) : *p;
+  }
+  void Write(Region r, uint32_t offset, bus::Width width, uint32_t value) {
+    if (!IsBuffer(r)) return WordWrite(r, offset, value);
+    uint8_t* p = Bytes(r).data() + offset;
+    if (width == bus::Width::W16)
+      StoreBE16(p, static_cast<uint16_t>(value));
+    else if (width == bus::Width::W32)
+      StoreBE32(p, value);
+    else
+      *p = static_cast<uint8_t>(value);
+  }
 
   // The engine's and the stream's side. Offsets wrap inside the memory.
   uint8_t ByteGet(Region r, uint32_t offset) const;
+  // n bytes from offset on, `step` bytes apart: out[i] = ByteGet(r, offset
+  // + i x step).
+  void BytesGet(Region r, uint32_t offset, uint32_t step, uint32_t n, uint8_t* out) const;
   uint32_t SlotWordGet(uint32_t index) const { return m_adwSlots[index % kSlotWords]; }
   // Stores n bytes from offset on, wrapping at the end of the super-boost
   // buffer.
@@ -60,8 +80,18 @@ class FpgaMemory {
     uint8_t ucValue;
   };
 
-  std::vector<uint8_t>& Bytes(Region r);
-  const std::vector<uint8_t>* BytesIf(Region r) const;
+  static bool IsBuffer(Region r) { return r != Region::kSlots && r != Region::kRecords; }
+  // A buffer's bytes; empty until first written.
+  const std::vector<uint8_t>& BufferOf(Region r) const {
+    return r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
+  }
+  std::vector<uint8_t>& Bytes(Region r) {
+    std::vector<uint8_t>& v = r == Region::kPageBuf0 ? m_vBuf0 : r == Region::kPageBuf1 ? m_vBuf1 : m_vSuperBoost;
+    if (v.empty()) v.assign(RegionBytes(r), 0);
+    return v;
+  }
+  uint32_t ByteWiseRead(Region r, uint32_t offset, bus::Width width) const;
+  void WordWrite(Region r, uint32_t offset, uint32_t value);
   uint8_t Faulted(Region r, uint32_t offset, uint8_t v) const;
 
   std::vector<uint8_t> m_vBuf0;

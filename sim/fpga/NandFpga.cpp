@@ -20,6 +20,7 @@ constexpr uint32_t kPortCompareMask = simmap::kGangCompareMask - simmap::kFpgaBa
 constexpr uint32_t kPortSingle = simmap::kSingleDataPort - simmap::kFpgaBase;
 constexpr uint32_t kRegIdsEnd = 4 * simmap::kFpgaRegIdCount;
 constexpr uint32_t kEngineSlots = (kEngineRegsLast - kEngineRegsFirst) / 4 + 2;  // the last slot: 0x250
+constexpr uint32_t kSequencerControl = simmap::kFpgaBase + kEngineRegsFirst;
 
 uint32_t AddressLineBit(uint32_t pin) { return 1u << (pin - kAddressLinePin0); }
 bool IsAddressLine(uint32_t pin) { return pin >= kAddressLinePin0 && pin < kAddressLinePin0 + kAddressLines; }
@@ -36,7 +37,7 @@ NandFpga::NandFpga(const FpgaBuild& build)
   LayoutUpdate();
 }
 
-void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
+__attribute__((cold)) void NandFpga::Fault(const char* what, uint32_t addr, bus::Width width) {
   char text[112];
   std::snprintf(text, sizeof text, "FPGA: %s: %d-bit access at 0x%08X", what, static_cast<int>(width) * 8, addr);
   throw bus::BusFault(text, addr);
@@ -72,10 +73,6 @@ void NandFpga::DeviceSet(int socket, simnand::NandDevice* device) {
   m_apDevice[socket] = device;
   if (device && m_seq.OwnsBusGet()) device->EngineOwnsBusSet(true);
   CeUpdate();
-}
-
-simnand::NandDevice* NandFpga::DeviceGet(int socket) const {
-  return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
 }
 
 void NandFpga::ActiveMaskSet(uint8_t mask) {
@@ -151,8 +148,7 @@ void NandFpga::RegisterSet(uint32_t id, uint32_t value) {
   RegisterWrite(id, value);
 }
 
-void NandFpga::Advance() {
-  if (m_seq.DueNs() == PageSequencer::kIdle && m_stream.DueNs() == ImageStream::kIdle) return;
+__attribute__((noinline)) void NandFpga::AdvanceDue() {
   const uint64_t now = vclock::NowNs();
   for (;;) {
     const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
@@ -193,17 +189,6 @@ void NandFpga::LayoutUpdate() {
   }
 }
 
-int NandFpga::AreaAt(uint32_t addr) const {
-  const uint32_t off = addr - simmap::kFpgaBase;
-  if (off < simmap::kFpgaWindowSize) {
-    const int i = m_acWindowArea[off >> 12];
-    return i >= 0 && addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes ? i : -1;
-  }
-  for (size_t i = 0; i < m_dwAreas; ++i)
-    if (addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes) return static_cast<int>(i);
-  return -1;
-}
-
 void NandFpga::FaultsSet(const FpgaFaults& faults) {
   m_faults = faults;
   m_vRegStuck.clear();
@@ -220,8 +205,9 @@ void NandFpga::FaultsSet(const FpgaFaults& faults) {
 }
 
 // What an access reaches; a fault for anything the FPGA does not decode or
-// a width the target does not take.
-NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
+// a width the target does not take. Inlined into the accesses, so that the
+// target stays in registers.
+inline __attribute__((always_inline)) NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) const {
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
   if (addr - simmap::kStreamAreaBase < simmap::kStreamAreaSize) {
     if (ImageStream::IsRegister(addr)) {
@@ -232,7 +218,7 @@ NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) c
     if (i < 0) Fault("nothing in the stream area", addr, width);
     if (write) Fault("the super-boost window is read-only", addr, width);
     if (!w16 && !w32) Fault("buffer memory takes 16- and 32-bit accesses", addr, width);
-    if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+    if (addr & (static_cast<uint32_t>(width) - 1)) Fault("misaligned", addr, width);
     return {Target::kMemory, addr - m_aAreas[i].dwFirst, m_aAreas[i].eRegion};
   }
   uint32_t off = addr - simmap::kFpgaBase;
@@ -270,20 +256,160 @@ NandFpga::Target NandFpga::Decode(uint32_t addr, bus::Width width, bool write) c
   Fault("no register", addr, width);
 }
 
-NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
+inline __attribute__((always_inline)) NandFpga::Target NandFpga::MemoryDecode(uint32_t addr, bus::Width width, bool write) const {
   bool w16 = width == bus::Width::W16, w32 = width == bus::Width::W32;
-  const int i = AreaAt(addr);
+  const int i = WindowAreaAt(addr);
   if (i < 0) Fault("no memory", addr, width);
   const FpgaMemory::Region r = m_aAreas[i].eRegion;
   const bool words = r == FpgaMemory::Region::kSlots || r == FpgaMemory::Region::kRecords;
   if (words ? !w32 : (!w16 && !w32)) Fault(words ? "32-bit memory" : "buffer memory takes 16- and 32-bit accesses",
                                             addr, width);
-  if (addr % static_cast<uint32_t>(width)) Fault("misaligned", addr, width);
+  if (addr & (static_cast<uint32_t>(width) - 1)) Fault("misaligned", addr, width);
   if (write && r == FpgaMemory::Region::kRecords) Fault("the bit-error records are read-only", addr, width);
   return {Target::kMemory, addr - m_aAreas[i].dwFirst, r};
 }
 
+// Gang cycles are most of a job's bus traffic. Every device first takes the
+// cycle on its short road where it can, then the others take their full
+// cycles in socket order: only full cycles record anything beyond a device's
+// own state, so the order they come in is the bus's, and the hot loop holds
+// no call.
+inline __attribute__((always_inline)) void NandFpga::GangLines(bool& cle, bool& ale) const {
+  const uint32_t ctrl = m_adwReg[kRegControl];
+  const bool legacy = Legacy();
+  cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
+  ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
+}
+
+inline __attribute__((always_inline)) uint8_t NandFpga::GangByte(int s, uint16_t value) const {
+  const uint16_t mask = static_cast<uint16_t>(m_adwReg[kRegOverrideMask]);
+  return static_cast<uint8_t>((value & ~mask) | (m_adwReg[kRegOverride0 + s] & mask));
+}
+
+inline __attribute__((always_inline)) void NandFpga::GangWrite(uint16_t value) {
+  bool cle, ale;
+  GangLines(cle, ale);
+  const uint8_t active = m_ucActive;
+  uint8_t full = 0;
+  uint64_t cycles = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    simnand::NandDevice* d = m_apDevice[s];
+    if (!(active >> s & 1) || !d) continue;
+    if (!d->PlainWriteCycle(cle, ale, GangByte(s, value))) full |= static_cast<uint8_t>(1u << s);
+    ++cycles;
+  }
+  m_qwWriteCycles += cycles;
+  if (full) GangWriteFull(full, value);
+}
+
+__attribute__((noinline)) void NandFpga::GangWriteFull(uint8_t sockets, uint16_t value) {
+  bool cle, ale;
+  GangLines(cle, ale);
+  for (int s = 0; s < kSockets; ++s)
+    if (sockets >> s & 1) m_apDevice[s]->WriteCycle(cle, ale, GangByte(s, value));
+}
+
+// Socket s's word of a gang read: latched, and its bit when it differs.
+inline __attribute__((always_inline)) uint16_t NandFpga::GangCompare(int s, uint16_t d) {
+  m_adwReg[kRegData0 + s] = d;
+  const bool perSocket = (m_adwReg[kRegNandMode] & kNandModePerSocketCompare) != 0;
+  const uint16_t expected = perSocket ? static_cast<uint16_t>(m_adwReg[kRegOverride0 + s]) : m_wCompare;
+  return (d ^ expected) & static_cast<uint16_t>(~m_wCompareMask) ? static_cast<uint16_t>(1u << s) : 0;
+}
+
+inline __attribute__((always_inline)) uint16_t NandFpga::GangRead() {
+  const uint8_t active = m_ucActive;
+  uint16_t mismatch = 0;
+  uint8_t full = 0;
+  uint64_t cycles = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(active >> s & 1)) continue;
+    simnand::NandDevice* d = m_apDevice[s];
+    int v = 0;
+    if (d) {
+      v = d->PlainReadCycle();
+      if (v < 0) {
+        full |= static_cast<uint8_t>(1u << s);
+        continue;
+      }
+      ++cycles;
+    }
+    mismatch |= GangCompare(s, static_cast<uint16_t>(v));
+  }
+  m_qwReadCycles += cycles;
+  return full ? static_cast<uint16_t>(mismatch | GangReadFull(full)) : mismatch;
+}
+
+__attribute__((noinline)) uint16_t NandFpga::GangReadFull(uint8_t sockets) {
+  uint16_t mismatch = 0;
+  for (int s = 0; s < kSockets; ++s) {
+    if (!(sockets >> s & 1)) continue;
+    mismatch |= GangCompare(s, m_apDevice[s]->ReadCycle());
+    ++m_qwReadCycles;
+  }
+  return mismatch;
+}
+
+// The accesses a job makes by the million go straight to their target: the
+// gang port and compare register (every byte on the standard path), the
+// buffer memories (every page word on the sequencer path) and the
+// sequencer's control register (its busy polls). Read and Write only pick
+// the target, so that they need no frame of their own; the rest is decoded
+// out of line, where the faults are raised.
 uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
+  if (width == bus::Width::W16 && addr == simmap::kGangDataPort) return GangPortRead();
+  if (InMemoryWindow(addr)) return MemoryRead(addr, width);
+  if (width == bus::Width::W32 && addr == kSequencerControl && m_bSequencer) return SequencerControlRead();
+  return DecodedRead(addr, width);
+}
+
+void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
+  if (width == bus::Width::W16) {
+    if (addr == simmap::kGangDataPort) return GangPortWrite(static_cast<uint16_t>(value));
+    if (addr == simmap::kGangCompareReg) {
+      Advance();
+      m_wCompare = static_cast<uint16_t>(value);
+      return;
+    }
+  }
+  if (InMemoryWindow(addr)) return MemoryWrite(addr, width, value);
+  DecodedWrite(addr, width, value);
+}
+
+__attribute__((noinline)) uint32_t NandFpga::GangPortRead() {
+  Advance();
+  return Stuck(simmap::kGangDataPort, GangRead());
+}
+
+__attribute__((noinline)) void NandFpga::GangPortWrite(uint16_t value) {
+  Advance();
+  GangWrite(value);
+}
+
+__attribute__((noinline)) uint32_t NandFpga::MemoryRead(uint32_t addr, bus::Width width) {
+  const Target t = MemoryDecode(addr, width, false);
+  Advance();
+  return Stuck(addr, m_memory.Read(t.eRegion, t.dwIndex, width));
+}
+
+__attribute__((noinline)) void NandFpga::MemoryWrite(uint32_t addr, bus::Width width, uint32_t value) {
+  const Target t = MemoryDecode(addr, width, true);
+  Advance();
+  m_memory.Write(t.eRegion, t.dwIndex, width, value);
+}
+
+__attribute__((noinline)) uint32_t NandFpga::SequencerControlRead() {
+  Advance();
+  return Stuck(kSequencerControl, m_seq.ControlGet());
+}
+
+__attribute__((noinline)) uint32_t NandFpga::StuckApply(uint32_t addr, uint32_t v) const {
+  for (const FpgaFaults::StuckBits& f : m_vRegStuck)
+    if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
+  return v;
+}
+
+uint32_t NandFpga::DecodedRead(uint32_t addr, bus::Width width) {
   Target t = Decode(addr, width, false);
   Advance();
   uint32_t v = 0;
@@ -303,12 +429,10 @@ uint32_t NandFpga::Read(uint32_t addr, bus::Width width) {
       }
       break;
   }
-  for (const FpgaFaults::StuckBits& f : m_vRegStuck)
-    if (f.dwAddress == addr) v = (v & ~f.dwMask) | (f.dwValue & f.dwMask);
-  return v;
+  return Stuck(addr, v);
 }
 
-void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
+void NandFpga::DecodedWrite(uint32_t addr, bus::Width width, uint32_t value) {
   Target t = Decode(addr, width, true);
   Advance();
   switch (t.eKind) {
@@ -325,44 +449,6 @@ void NandFpga::Write(uint32_t addr, bus::Width width, uint32_t value) {
     case kPortCompareMask: m_wCompareMask = static_cast<uint16_t>(value); return;
     default: GangWrite(static_cast<uint16_t>(value)); return;
   }
-}
-
-// Gang cycles are most of a job's bus traffic: the registers and devices are
-// reached through plain pointers here, with no helper call per socket.
-void NandFpga::GangWrite(uint16_t value) {
-  const uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  uint32_t ctrl = reg[kRegControl];
-  bool legacy = Legacy();
-  bool cle = (ctrl & (legacy ? kLegacyCleBit : m_dwCleBit)) != 0;
-  bool ale = (ctrl & (legacy ? kLegacyAleBit : m_dwAleBit)) != 0;
-  uint16_t mask = static_cast<uint16_t>(reg[kRegOverrideMask]);
-  for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1) || !dev[s]) continue;
-    uint16_t v = static_cast<uint16_t>((value & ~mask) | (reg[kRegOverride0 + s] & mask));
-    dev[s]->WriteCycle(cle, ale, static_cast<uint8_t>(v));
-    ++m_qwWriteCycles;
-  }
-}
-
-uint16_t NandFpga::GangRead() {
-  uint32_t* reg = m_adwReg.data();
-  simnand::NandDevice* const* dev = m_apDevice.data();
-  bool perSocket = (reg[kRegNandMode] & kNandModePerSocketCompare) != 0;
-  uint16_t compared = static_cast<uint16_t>(~m_wCompareMask);
-  uint16_t mismatch = 0;
-  for (int s = 0; s < kSockets; ++s) {
-    if (!(m_ucActive >> s & 1)) continue;
-    uint16_t d = 0;
-    if (dev[s]) {
-      d = dev[s]->ReadCycle();
-      ++m_qwReadCycles;
-    }
-    reg[kRegData0 + s] = d;
-    uint16_t expected = perSocket ? static_cast<uint16_t>(reg[kRegOverride0 + s]) : m_wCompare;
-    if ((d ^ expected) & compared) mismatch |= static_cast<uint16_t>(1u << s);
-  }
-  return mismatch;
 }
 
 uint16_t NandFpga::SingleRead() {

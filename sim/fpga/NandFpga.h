@@ -66,9 +66,12 @@
 #include <vector>
 
 #include "platform/bus.h"
+#include "platform/clock.h"
+#include "sim/board/AddressMap.h"
 #include "sim/fpga/FpgaBuild.h"
 #include "sim/fpga/FpgaFaults.h"
 #include "sim/fpga/FpgaMemory.h"
+#include "sim/fpga/FpgaRegisters.h"
 #include "sim/fpga/ImageStream.h"
 #include "sim/fpga/PageSequencer.h"
 #include "sim/nand/NandDevice.h"
@@ -90,7 +93,9 @@ class NandFpga : public bus::BusInterface {
   // The device in socket s (FPGA order 0-3); NULL empties the socket. The
   // FPGA does not own it.
   void DeviceSet(int socket, simnand::NandDevice* device);
-  simnand::NandDevice* DeviceGet(int socket) const;
+  simnand::NandDevice* DeviceGet(int socket) const {
+    return socket >= 0 && socket < kSockets ? m_apDevice[socket] : nullptr;
+  }
 
   void BuildSet(const FpgaBuild& build) {
     m_build = build;
@@ -129,7 +134,10 @@ class NandFpga : public bus::BusInterface {
   ImageStream& Stream() { return m_stream; }
   FpgaMemory& Memory() { return m_memory; }
   // Brings the engine and the stream up to the virtual clock.
-  void Advance();
+  void Advance() {
+    const uint64_t e = m_seq.DueNs(), st = m_stream.DueNs();
+    if ((e < st ? e : st) <= vclock::NowNs()) AdvanceDue();
+  }
 
   void FaultsSet(const FpgaFaults& faults);
   const FpgaFaults& FaultsGet() const { return m_faults; }
@@ -143,7 +151,21 @@ class NandFpga : public bus::BusInterface {
     FpgaMemory::Region eRegion = FpgaMemory::Region::kPageBuf0;
   };
   // The memory area at a bus address on this build; -1 for none.
-  int AreaAt(uint32_t addr) const;
+  int AreaAt(uint32_t addr) const {
+    if (addr - simmap::kFpgaBase < simmap::kFpgaWindowSize) return WindowAreaAt(addr);
+    for (size_t i = 0; i < m_dwAreas; ++i)
+      if (addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes) return static_cast<int>(i);
+    return -1;
+  }
+  // The same for an address inside the window.
+  int WindowAreaAt(uint32_t addr) const {
+    const int i = m_acWindowArea[(addr - simmap::kFpgaBase) >> 12];
+    return i >= 0 && addr - m_aAreas[i].dwFirst < m_aAreas[i].dwBytes ? i : -1;
+  }
+  // Where the buffer memories sit in the window (on the builds that have them).
+  static bool InMemoryWindow(uint32_t addr) {
+    return addr - simmap::kFpgaBase - simfpga::kPageBuf0First < simmap::kFpgaWindowSize - simfpga::kPageBuf0First;
+  }
   // Where the build keeps its memories.
   void LayoutUpdate();
   struct Area {
@@ -151,6 +173,17 @@ class NandFpga : public bus::BusInterface {
     uint32_t dwBytes;
     FpgaMemory::Region eRegion;
   };
+  void AdvanceDue();
+  uint32_t GangPortRead();
+  void GangPortWrite(uint16_t value);
+  uint32_t MemoryRead(uint32_t addr, bus::Width width);
+  void MemoryWrite(uint32_t addr, bus::Width width, uint32_t value);
+  uint32_t SequencerControlRead();
+  uint32_t DecodedRead(uint32_t addr, bus::Width width);
+  void DecodedWrite(uint32_t addr, bus::Width width, uint32_t value);
+  // What a read answers with the injected stuck bits of its address.
+  uint32_t Stuck(uint32_t addr, uint32_t v) const { return m_vRegStuck.empty() ? v : StuckApply(addr, v); }
+  uint32_t StuckApply(uint32_t addr, uint32_t v) const;
   Target Decode(uint32_t addr, bus::Width width, bool write) const;
   Target MemoryDecode(uint32_t addr, bus::Width width, bool write) const;
   [[noreturn]] static void Fault(const char* what, uint32_t addr, bus::Width width);
@@ -161,6 +194,11 @@ class NandFpga : public bus::BusInterface {
 
   void GangWrite(uint16_t value);
   uint16_t GangRead();
+  void GangLines(bool& cle, bool& ale) const;
+  uint8_t GangByte(int s, uint16_t value) const;
+  uint16_t GangCompare(int s, uint16_t d);
+  void GangWriteFull(uint8_t sockets, uint16_t value);
+  uint16_t GangReadFull(uint8_t sockets);
   uint16_t SingleRead();
   bool Legacy() const;
   void CeUpdate();

@@ -1,5 +1,7 @@
 #include "sim/fpga/PageSequencer.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "sim/fpga/NandFpga.h"
 
@@ -19,7 +21,6 @@ constexpr uint32_t kOffExtPin = 0xA8;
 constexpr uint32_t kOffBusyWait = 0xAC;
 constexpr uint32_t kOffSbOffset = 0xB0;
 
-constexpr uint32_t kCtrlBusy = 0x1;
 constexpr uint32_t kCtrlStatus = 0xFF;
 constexpr uint32_t kCtrlProgram = 0x100;
 constexpr uint32_t kCtrlCompare1 = 0x200;
@@ -51,7 +52,7 @@ bool PageSequencer::IsReadOnly(uint32_t offset) { return offset == kOffCompare |
 
 uint32_t PageSequencer::Read(uint32_t offset) const {
   switch (offset) {
-    case kOffCtrl: return m_dwCtrl | m_dwFlags | (BusyGet() ? kCtrlBusy : 0);
+    case kOffCtrl: return ControlGet();
     case kOffParam: return m_dwParam;
     case kOffXfer: return m_dwXfer;
     case kOffCompare: return m_dwCompare;
@@ -142,8 +143,6 @@ uint64_t PageSequencer::CycleNs() const {
   return (clocks * 1000 + kClockMHz - 1) / kClockMHz;
 }
 
-uint8_t PageSequencer::DataByte(uint32_t i) const { return m_memory.ByteGet(m_eSource, m_dwSourceOffset + i); }
-
 void PageSequencer::Start(Kind kind) {
   if (BusyGet() || (m_dwCtrl & kCtrlReset)) return;
   const FpgaBuild& build = m_fpga.BuildGet();
@@ -196,36 +195,77 @@ void PageSequencer::Step() {
   }
 }
 
-void PageSequencer::WriteCycle(bool cle, bool ale, uint8_t value) {
-  for (int s = 0; s < NandFpga::kSockets; ++s)
-    if (m_ucSockets >> s & 1)
-      if (simnand::NandDevice* d = m_fpga.DeviceGet(s)) d->WriteCycle(cle, ale, value, true);
+void PageSequencer::DevicesGet(Devices& dev) const {
+  for (int s = 0; s < NandFpga::kSockets; ++s) dev[s] = (m_ucSockets >> s & 1) ? m_fpga.DeviceGet(s) : nullptr;
 }
 
-void PageSequencer::AddressCycles() {
+void PageSequencer::WriteCycle(const Devices& dev, bool cle, bool ale, uint8_t value) {
+  for (simnand::NandDevice* d : dev)
+    if (d) d->WriteCycle(cle, ale, value, true);
+}
+
+void PageSequencer::AddressCycles(const Devices& dev) {
   const uint32_t n = m_dwParam & kParamAddrCycles;
   const uint32_t first = m_bSlot1 ? kSlot1Word : 0;
   for (uint32_t k = 0; k < n && k < kMaxAddrCycles; ++k) {
     const uint32_t w = m_memory.SlotWordGet(first + k);
     for (int s = 0; s < NandFpga::kSockets; ++s)
-      if (m_ucSockets >> s & 1)
-        if (simnand::NandDevice* d = m_fpga.DeviceGet(s))
-          d->WriteCycle(false, true, static_cast<uint8_t>(w >> (8 * s)), true);
+      if (dev[s]) dev[s]->WriteCycle(false, true, static_cast<uint8_t>(w >> (8 * s)), true);
   }
+}
+
+// A page's data cycles go to each device as one run when every device takes
+// them all on its short road; otherwise cycle by cycle, socket after socket,
+// so that whatever the devices record comes in the order of the bus.
+void PageSequencer::DataInCycles(const Devices& dev, const uint8_t* data, uint32_t n) {
+  bool plain = true;
+  for (simnand::NandDevice* d : dev)
+    if (d && d->PlainDataInRoom(true) < n) plain = false;
+  if (plain) {
+    for (simnand::NandDevice* d : dev)
+      if (d) d->DataInCycles(data, n, true);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) WriteCycle(dev, false, false, data[i]);
+}
+
+void PageSequencer::DataOutCycles(const Devices& dev, uint32_t n) {
+  bool plain = true;
+  for (simnand::NandDevice* d : dev)
+    if (d && d->PlainDataOutRoom(true) < n) plain = false;
+  for (int s = 0; s < NandFpga::kSockets; ++s) {
+    m_avRead[s].resize(n);
+    // An active empty socket reads 0x00.
+    if (!dev[s] || plain) {
+      if (dev[s])
+        dev[s]->DataOutCycles(m_avRead[s].data(), n, true);
+      else
+        std::memset(m_avRead[s].data(), 0, n);
+    }
+  }
+  if (plain) return;
+  for (uint32_t i = 0; i < n; ++i)
+    for (int s = 0; s < NandFpga::kSockets; ++s)
+      if (dev[s]) m_avRead[s][i] = dev[s]->ReadCycle(true);
 }
 
 void PageSequencer::CommandPhase() {
   const uint64_t now = vclock::NowNs();
+  Devices dev;
+  DevicesGet(dev);
   if (m_eKind == Kind::kProgram) {
-    WriteCycle(true, false, 0x80);
-    AddressCycles();
+    WriteCycle(dev, true, false, 0x80);
+    AddressCycles(dev);
+    // The low byte lane of every bus word.
     const uint32_t bb = BusBytes();
-    for (uint32_t i = 0; i < m_dwWords; ++i) WriteCycle(false, false, DataByte(i * bb + bb - 1));
-    WriteCycle(true, false, 0x10);
+    m_vPage.resize(m_dwWords);
+    m_memory.BytesGet(m_eSource, m_dwSourceOffset + bb - 1, bb, m_dwWords, m_vPage.data());
+    DataInCycles(dev, m_vPage.data(), m_dwWords);
+    WriteCycle(dev, true, false, 0x10);
   } else {
-    WriteCycle(true, false, 0x00);
-    AddressCycles();
-    if (m_dwParam & kParamConfirm) WriteCycle(true, false, 0x30);
+    WriteCycle(dev, true, false, 0x00);
+    AddressCycles(dev);
+    if (m_dwParam & kParamConfirm) WriteCycle(dev, true, false, 0x30);
   }
   m_ePhase = Phase::kWait;
   m_qwWaitStartNs = now + m_dwBusyWait * 1000ull / kClockMHz;
@@ -234,11 +274,11 @@ void PageSequencer::CommandPhase() {
 
 void PageSequencer::WaitPhase() {
   const uint64_t now = vclock::NowNs();
+  Devices dev;
+  DevicesGet(dev);
   uint8_t pending = 0;
   for (int s = 0; s < NandFpga::kSockets; ++s)
-    if (m_ucSockets >> s & 1)
-      if (simnand::NandDevice* d = m_fpga.DeviceGet(s))
-        if (!d->ReadyGet()) pending |= static_cast<uint8_t>(1u << s);
+    if (dev[s] && !dev[s]->ReadyGet()) pending |= static_cast<uint8_t>(1u << s);
   if (pending) {
     if (now - m_qwWaitStartNs < kReadyTimeoutNs) {
       m_qwDueNs = now + kPollIntervalNs;
@@ -254,11 +294,12 @@ void PageSequencer::WaitPhase() {
 }
 
 void PageSequencer::StatusPhase() {
-  WriteCycle(true, false, 0x70);
+  Devices dev;
+  DevicesGet(dev);
+  WriteCycle(dev, true, false, 0x70);
   for (int s = 0; s < NandFpga::kSockets; ++s) {
     if (!(m_ucSockets >> s & 1)) continue;
-    simnand::NandDevice* d = m_fpga.DeviceGet(s);
-    const uint8_t status = d ? d->ReadCycle(true) : 0;
+    const uint8_t status = dev[s] ? dev[s]->ReadCycle(true) : 0;
     if ((status & (kStatusReady | kStatusFail)) != kStatusReady) {
       m_dwFlags |= 1u << (4 + s);
       m_ucSockets &= static_cast<uint8_t>(~(1u << s));
@@ -276,16 +317,24 @@ void PageSequencer::DataPhase() {
   const uint32_t bb = BusBytes();
   const uint16_t compared = static_cast<uint16_t>(~m_fpga.CompareMaskGet() & (bb == 2 ? 0xFFFF : 0xFF));
   const bool records = m_fpga.BuildGet().HasBitErrorRecords();
-  simnand::NandDevice* dev[NandFpga::kSockets];
-  for (int s = 0; s < NandFpga::kSockets; ++s) dev[s] = (m_ucSockets >> s & 1) ? m_fpga.DeviceGet(s) : nullptr;
+  Devices dev;
+  DevicesGet(dev);
+  m_vPage.resize(m_dwWords * bb);
+  m_memory.BytesGet(m_eSource, m_dwSourceOffset, 1, m_dwWords * bb, m_vPage.data());
+  DataOutCycles(dev, m_dwWords);
+  // Sockets that read back the page byte for byte differ nowhere.
+  uint8_t compare = 0;
+  for (int s = 0; s < NandFpga::kSockets; ++s)
+    if ((m_ucSockets >> s & 1) && (bb != 1 || std::memcmp(m_avRead[s].data(), m_vPage.data(), m_dwWords) != 0))
+      compare |= static_cast<uint8_t>(1u << s);
   uint32_t differed = 0;
-  for (uint32_t i = 0; i < m_dwWords; ++i) {
-    uint16_t expected = DataByte(i * bb);
-    if (bb == 2) expected = static_cast<uint16_t>(expected << 8 | DataByte(i * bb + 1));
+  for (uint32_t i = 0; i < m_dwWords && compare; ++i) {
+    const uint16_t expected =
+        bb == 2 ? static_cast<uint16_t>(m_vPage[2 * i] << 8 | m_vPage[2 * i + 1]) : m_vPage[i];
     uint32_t record = 0;
     for (int s = 0; s < NandFpga::kSockets; ++s) {
-      if (!(m_ucSockets >> s & 1)) continue;
-      const uint16_t got = dev[s] ? dev[s]->ReadCycle(true) : 0;
+      if (!(compare >> s & 1)) continue;
+      const uint16_t got = m_avRead[s][i];
       const uint32_t bits = static_cast<uint32_t>(__builtin_popcount((got ^ expected) & compared));
       if (!bits) continue;
       differed |= 1u << s;

@@ -72,9 +72,15 @@
 //   it does not own the bus is the device's to report.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/fpga/FpgaMemory.h"
+
+namespace simnand {
+class NandDevice;
+}
 
 namespace sim {
 
@@ -85,11 +91,14 @@ class PageSequencer {
   static constexpr uint64_t kReadyTimeoutNs = 5000000;
   static constexpr uint64_t kPollIntervalNs = 1000;
   static constexpr uint64_t kIdle = UINT64_MAX;
+  static constexpr uint32_t kCtrlBusy = 0x1;
 
   PageSequencer(NandFpga& fpga, FpgaMemory& memory);
 
   // The engine registers by window offset (0x80-0xB0).
   uint32_t Read(uint32_t offset) const;
+  // The control register (0x80), which the processor polls while a page runs.
+  uint32_t ControlGet() const { return m_dwCtrl | m_dwFlags | (BusyGet() ? kCtrlBusy : 0); }
   void Write(uint32_t offset, uint32_t value);
   static bool IsReadOnly(uint32_t offset);
 
@@ -113,11 +122,18 @@ class PageSequencer {
   void ResultsClear();
   void OwnershipUpdate();
 
+  // The devices taking part in the page, resolved once per phase: NULL for
+  // a socket left out or empty.
+  using Devices = std::array<simnand::NandDevice*, 4>;
+  void DevicesGet(Devices& dev) const;
+
   uint32_t BusBytes() const;
   uint64_t CycleNs() const;
-  uint8_t DataByte(uint32_t i) const;  // byte i of the page's data
-  void WriteCycle(bool cle, bool ale, uint8_t value);
-  void AddressCycles();
+  void WriteCycle(const Devices& dev, bool cle, bool ale, uint8_t value);
+  void AddressCycles(const Devices& dev);
+  void DataInCycles(const Devices& dev, const uint8_t* data, uint32_t n);
+  // n data-out cycles on every socket taking part, into m_avRead.
+  void DataOutCycles(const Devices& dev, uint32_t n);
   void CommandPhase();
   void WaitPhase();
   void StatusPhase();
@@ -153,6 +169,11 @@ class PageSequencer {
   uint32_t m_dwWords = 0;
   FpgaMemory::Region m_eSource = FpgaMemory::Region::kPageBuf0;
   uint32_t m_dwSourceOffset = 0;
+
+  // The page's bytes as the engine sends or expects them, and what each
+  // socket put out.
+  std::vector<uint8_t> m_vPage;
+  std::array<std::vector<uint8_t>, 4> m_avRead;
 };
 
 }  // namespace sim

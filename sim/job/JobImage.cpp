@@ -1,5 +1,6 @@
 #include "sim/job/JobImage.h"
 
+#include <array>
 #include <fstream>
 
 #include "sim/nand/NandRandom.h"
@@ -45,10 +46,23 @@ bool JobImage::PartsLoad(const JobSpec& spec, std::vector<std::vector<uint8_t>>&
 }
 
 void JobImage::PatternPageFill(uint32_t block, uint32_t page, uint8_t* out) {
-  // One hash per page, spread over the bytes by their index.
+  // One hash per page, spread over the bytes by their index: byte i is byte
+  // i mod 8 of the hash XOR the byte of i ^ (i >> 8) x 0x53, whose bytes are
+  // the same in every page. Eight bytes at a time, so that a whole-device
+  // image takes a fraction of a second.
+  struct IndexBytes {
+    std::array<uint8_t, kPageBytes> a;
+    IndexBytes() : a() {
+      for (uint32_t i = 0; i < kPageBytes; ++i) a[i] = static_cast<uint8_t>(i ^ ((i >> 8) * 0x53));
+    }
+  };
+  static const IndexBytes kIndex;
   const uint64_t h = simnand::NandRandom((uint64_t{block} << 8) | page).Next();
-  for (uint32_t i = 0; i < kPageBytes; ++i)
-    out[i] = static_cast<uint8_t>((h >> ((i & 7) * 8)) ^ i ^ ((i >> 8) * 0x53));
+  uint8_t hash[8];
+  for (uint32_t k = 0; k < 8; ++k) hash[k] = static_cast<uint8_t>(h >> (8 * k));
+  static_assert(kPageBytes % 8 == 0, "whole runs of eight bytes");
+  for (uint32_t i = 0; i < kPageBytes; i += 8)
+    for (uint32_t k = 0; k < 8; ++k) out[i + k] = hash[k] ^ kIndex.a[i + k];
   out[kMainBytes] = 0xFF;
 }
 

@@ -30,10 +30,6 @@ constexpr uint8_t kCmdOtpProgram = 0xA0;
 constexpr uint8_t kCmdOtpLock = 0xA5;
 
 constexpr uint8_t kFeatureOperationMode = 0x90;
-constexpr uint8_t kStatusWriteProtectOff = 0x80;
-constexpr uint8_t kStatusReady = 0x40;
-constexpr uint8_t kStatusArrayReady = 0x20;
-constexpr uint8_t kStatusFail = 0x01;
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
@@ -80,11 +76,11 @@ std::string NandCycle::ToString() const {
 
 NandDevice::NandDevice(const NandConfig& config)
     : m_config(config),
-      m_store(Geo::kPages + Geo::kOtpPages, Geo::kPageBytes, Geo::kBlocks),
+      m_store(Geo::kPages + Geo::kOtpPages, Geo::kBlocks),
       m_faults(config.qwSeed),
       m_rng(config.qwSeed),
-      m_vFactoryBad(Geo::kBlocks, false),
-      m_vRegister(Geo::kPageBytes, 0xFF) {
+      m_vFactoryBad(Geo::kBlocks, false) {
+  m_aucRegister.fill(0xFF);
   if (m_config.dwBusySpreadPercent > 20) m_config.dwBusySpreadPercent = 20;
   for (uint32_t block : m_config.vFactoryBadBlocks) FactoryBadBlockSet(block);
 }
@@ -96,6 +92,7 @@ void NandDevice::PowerOn() {
   if (!m_bPowered) {
     VolatileClear();
     m_bPowered = true;
+    RoadsUpdate();
   }
   TraceEnd(at, 0);
 }
@@ -104,6 +101,7 @@ void NandDevice::PowerOff() {
   size_t at = TraceBegin(NandCycle::Kind::kPowerOff, false, false, false, 0);
   m_bPowered = false;
   VolatileClear();
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
@@ -116,7 +114,7 @@ void NandDevice::VolatileClear() {
   m_bStuck = false;
   m_qwBusyUntilNs = 0;
   m_bFail = false;
-  std::memset(m_vRegister.data(), 0xFF, m_vRegister.size());
+  std::memset(m_aucRegister.data(), 0xFF, m_aucRegister.size());
   m_dwColumn = 0;
   m_bLastReadValid = false;
   m_eOutput = Output::kNone;
@@ -128,32 +126,18 @@ void NandDevice::VolatileClear() {
 void NandDevice::CeLevelSet(bool high) {
   size_t at = TraceBegin(high ? NandCycle::Kind::kCeHigh : NandCycle::Kind::kCeLow, false, false, false, 0);
   m_bCeHigh = high;
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
 void NandDevice::EngineOwnsBusSet(bool owns) {
   size_t at = TraceBegin(owns ? NandCycle::Kind::kEngineOwns : NandCycle::Kind::kEngineFrees, false, false, true, 0);
   m_bEngineOwnsBus = owns;
+  RoadsUpdate();
   TraceEnd(at, 0);
 }
 
-// The bulk of every job is data bytes into and out of the page register and
-// status polls. Untraced, on a powered and selected device whose bus the
-// caller owns, with no operation pending, they take these short roads, which
-// do exactly what the full cycle below does for them.
-bool NandDevice::PlainCycle(bool engine) const {
-  return m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh && engine == m_bEngineOwnsBus;
-}
-
-void NandDevice::WriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
-  if (!cle && !ale && m_ePhase == Phase::kDataIn && !m_bBusyPending && m_dwColumn < Geo::kPageBytes &&
-      PlainCycle(engine)) {
-    ++m_qwCycles;
-    m_bCycleAccepted = true;
-    m_vRegister[m_dwColumn++] = data;
-    ++m_dwDataInCount;
-    return;
-  }
+void NandDevice::FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
   size_t at = TraceBegin(NandCycle::Kind::kWrite, cle, ale, engine, data);
   if (!m_bPowered || m_bCeHigh) {
     m_bCycleAccepted = false;
@@ -169,19 +153,10 @@ void NandDevice::WriteCycle(bool cle, bool ale, uint8_t data, bool engine) {
     }
   }
   TraceEnd(at, data);
+  RoadsUpdate();
 }
 
-uint8_t NandDevice::ReadCycle(bool engine) {
-  if (m_eOutput == Output::kStatus && PlainCycle(engine)) {
-    ++m_qwCycles;
-    m_bCycleAccepted = true;
-    return StatusGet();
-  }
-  if (m_eOutput == Output::kData && !m_bBusyPending && m_dwColumn < Geo::kPageBytes && PlainCycle(engine)) {
-    ++m_qwCycles;
-    m_bCycleAccepted = true;
-    return m_vRegister[m_dwColumn++];
-  }
+uint8_t NandDevice::FullReadCycle(bool engine) {
   size_t at = TraceBegin(NandCycle::Kind::kRead, false, false, engine, 0);
   uint8_t data = kUndrivenBus;
   if (!m_bPowered || m_bCeHigh) {
@@ -190,10 +165,31 @@ uint8_t NandDevice::ReadCycle(bool engine) {
     data = DataOut();
   }
   TraceEnd(at, data);
+  RoadsUpdate();
   return data;
 }
 
-bool NandDevice::ReadyGet() { return m_bPowered && !Busy(); }
+void NandDevice::DataInCycles(const uint8_t* data, uint32_t n, bool engine) {
+  const uint32_t plain = n < PlainDataInRoom(engine) ? n : PlainDataInRoom(engine);
+  if (plain) {
+    std::memcpy(&m_aucRegister[m_dwColumn], data, plain);
+    m_dwColumn += plain;
+    m_qwCycles += plain;
+    m_bCycleAccepted = true;
+  }
+  for (uint32_t i = plain; i < n; ++i) WriteCycle(false, false, data[i], engine);
+}
+
+void NandDevice::DataOutCycles(uint8_t* out, uint32_t n, bool engine) {
+  const uint32_t plain = n < PlainDataOutRoom(engine) ? n : PlainDataOutRoom(engine);
+  if (plain) {
+    std::memcpy(out, &m_aucRegister[m_dwColumn], plain);
+    m_dwColumn += plain;
+    m_qwCycles += plain;
+    m_bCycleAccepted = true;
+  }
+  for (uint32_t i = plain; i < n; ++i) out[i] = ReadCycle(engine);
+}
 
 bool NandDevice::BusAllowed(bool engine) {
   if (engine == m_bEngineOwnsBus) return true;
@@ -226,6 +222,7 @@ void NandDevice::TraceEnable(size_t limit) {
   m_vTrace.clear();
   m_vTrace.reserve(limit < 65536 ? limit : 65536);
   m_dwTraceLimit = limit;
+  RoadsUpdate();
   m_qwTraceDropped = 0;
 }
 
@@ -238,13 +235,10 @@ void NandDevice::Violation(NandViolation::Kind kind, const std::string& text, bo
 
 // ---- busy time -----------------------------------------------------------
 
-bool NandDevice::Busy() {
-  if (!m_bBusyPending) return false;
-  if (m_bBusyForever) return true;
-  if (vclock::NowNs() < m_qwBusyUntilNs) return true;
+void NandDevice::BusyEnd() {
   m_bBusyPending = false;
   m_bStuck = false;
-  return false;
+  RoadsUpdate();
 }
 
 uint64_t NandDevice::Spread(uint64_t ns) {
@@ -266,15 +260,6 @@ void NandDevice::BusyStart(Op op, uint64_t nominalNs) {
   m_bStuck = stuck || stuckBefore;
   m_bBusyPending = true;
   m_eBusyOp = op;
-}
-
-uint8_t NandDevice::StatusGet() {
-  uint8_t status = kStatusWriteProtectOff;
-  if (!Busy()) {
-    status |= kStatusReady | kStatusArrayReady;
-    if (m_bFail) status |= kStatusFail;
-  }
-  return status;
 }
 
 // ---- commands ------------------------------------------------------------
@@ -299,7 +284,6 @@ void NandDevice::Abandon() {
   m_ucCommand = 0;
   m_dwAddrCount = 0;
   m_bOverrunReported = false;
-  m_dwDataInCount = 0;
   m_dwFeatureCount = 0;
 }
 
@@ -366,7 +350,7 @@ void NandDevice::Command(uint8_t cmd) {
       m_ucCommand = cmd;
       m_ePhase = Phase::kAddress;
       m_eOutput = Output::kNone;
-      std::memset(m_vRegister.data(), 0xFF, m_vRegister.size());
+      std::memset(m_aucRegister.data(), 0xFF, m_aucRegister.size());
       return;
     case kCmdErase:
     case kCmdReadId:
@@ -523,8 +507,7 @@ void NandDevice::DataIn(uint8_t data) {
       }
       return;
     }
-    m_vRegister[m_dwColumn++] = data;
-    ++m_dwDataInCount;
+    m_aucRegister[m_dwColumn++] = data;
     return;
   }
   if (m_ePhase == Phase::kFeatureIn) {
@@ -556,7 +539,7 @@ uint8_t NandDevice::DataOut() {
         Violation(VKind::kProtocol, "data read past the page end");
         return kUndrivenBus;
       }
-      return m_vRegister[m_dwColumn++];
+      return m_aucRegister[m_dwColumn++];
     case Output::kNone:
     case Output::kStatus:
       break;
@@ -601,7 +584,7 @@ int32_t NandDevice::OtpIndexGet(uint32_t row) {
 // ---- array operations ----------------------------------------------------
 
 void NandDevice::PageRead(uint32_t row, uint32_t column) {
-  m_faults.PageReadApply(Geo::BlockOfRow(row), Geo::PageOfRow(row), m_store, row, m_vRegister.data());
+  m_faults.PageReadApply(Geo::BlockOfRow(row), Geo::PageOfRow(row), m_store, row, m_aucRegister.data());
   m_dwColumn = column;
   m_eOutput = Output::kData;
   m_bFail = false;
@@ -613,7 +596,7 @@ void NandDevice::PageRead(uint32_t row, uint32_t column) {
 }
 
 void NandDevice::OtpRead(uint32_t index, uint32_t column) {
-  m_store.PageCopy(kOtpIndexBase + index, m_vRegister.data());
+  m_store.PageCopy(kOtpIndexBase + index, m_aucRegister.data());
   m_dwColumn = column;
   m_eOutput = Output::kData;
   m_bFail = false;
@@ -634,7 +617,7 @@ void NandDevice::ProgramConfirm() {
       return;
     case Target::kLock:
       // The lock takes the byte 00 at column 0.
-      OtpLock(m_vRegister[0] == 0x00);
+      OtpLock(m_aucRegister[0] == 0x00);
       return;
   }
 }
@@ -655,7 +638,7 @@ void NandDevice::ArrayProgram(uint32_t block, uint32_t page) {
   bool fail = ProgramLimitReached(index, Format("block %u page %u", block, page));
   m_store.ProgramCountAdd(index);
   if (!fail) fail = m_faults.ProgramFails(block, page);
-  if (!fail) m_store.PageAnd(index, m_vRegister.data());
+  if (!fail) m_store.PageAnd(index, m_aucRegister.data());
   m_bFail = fail;
   BusyStart(Op::kProgram, m_config.qwPageProgramNs);
 }
@@ -664,7 +647,7 @@ void NandDevice::OtpProgram(uint32_t index) {
   uint32_t slot = kOtpIndexBase + index;
   bool fail = OtpLockedGet() || ProgramLimitReached(slot, Format("OTP page %u", index));
   m_store.ProgramCountAdd(slot);
-  if (!fail) m_store.PageAnd(slot, m_vRegister.data());
+  if (!fail) m_store.PageAnd(slot, m_aucRegister.data());
   m_bFail = fail;
   BusyStart(Op::kOtp, m_config.qwOtpProgramNs);
 }

@@ -71,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "sim/nand/NandConfig.h"
 #include "sim/nand/NandCycle.h"
 #include "sim/nand/NandFaults.h"
@@ -85,6 +86,11 @@ class NandDevice {
  public:
   // What a read cycle answers while the device does not drive the bus.
   static constexpr uint8_t kUndrivenBus = 0x00;
+  // Status bits.
+  static constexpr uint8_t kStatusWriteProtectOff = 0x80;
+  static constexpr uint8_t kStatusReady = 0x40;
+  static constexpr uint8_t kStatusArrayReady = 0x20;
+  static constexpr uint8_t kStatusFail = 0x01;
 
   explicit NandDevice(const NandConfig& config = NandConfig());
   NandDevice(const NandDevice&) = delete;
@@ -98,12 +104,55 @@ class NandDevice {
   // Pins and bus cycles. `engine` says the FPGA's engine drives the cycle.
   void CeLevelSet(bool high);
   bool CeHighGet() const { return m_bCeHigh; }
-  void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false);
-  uint8_t ReadCycle(bool engine = false);
+  // Data bytes into and out of the page register and status polls are the
+  // bulk of every job. Where the state allows (RoadsUpdate) they take the
+  // short roads here, which do exactly what the full cycle does for them.
+  void WriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
+    if (!PlainWriteCycle(cle, ale, data, engine)) FullWriteCycle(cle, ale, data, engine);
+  }
+  uint8_t ReadCycle(bool engine = false) {
+    const int v = PlainReadCycle(engine);
+    return v >= 0 ? static_cast<uint8_t>(v) : FullReadCycle(engine);
+  }
+  // The short roads alone, for a driver that takes the full cycles of its
+  // devices after the short ones: a write cycle when its road is open (false:
+  // nothing done), a read cycle's byte (-1: nothing done).
+  bool PlainWriteCycle(bool cle, bool ale, uint8_t data, bool engine = false) {
+    if (cle || ale || !RoadOpen(kRoadDataIn, engine) || m_dwColumn >= NandGeometry::kPageBytes) return false;
+    ++m_qwCycles;
+    m_bCycleAccepted = true;
+    m_aucRegister[m_dwColumn++] = data;
+    return true;
+  }
+  int PlainReadCycle(bool engine = false) {
+    if (RoadOpen(kRoadStatus, engine)) {
+      ++m_qwCycles;
+      m_bCycleAccepted = true;
+      return StatusGet();
+    }
+    if (RoadOpen(kRoadDataOut, engine) && m_dwColumn < NandGeometry::kPageBytes) {
+      ++m_qwCycles;
+      m_bCycleAccepted = true;
+      return m_aucRegister[m_dwColumn++];
+    }
+    return -1;
+  }
+  // Runs of data cycles for a driver that moves a page at a time: n data-in
+  // (or data-out) cycles at once, exactly as n single cycles, and how many
+  // of them from now on would all take the short road (so that they leave
+  // no trace, violation or other effect outside the device's own state).
+  void DataInCycles(const uint8_t* data, uint32_t n, bool engine);
+  void DataOutCycles(uint8_t* out, uint32_t n, bool engine);
+  uint32_t PlainDataInRoom(bool engine) const {
+    return RoadOpen(kRoadDataIn, engine) ? PageRoom() : 0;
+  }
+  uint32_t PlainDataOutRoom(bool engine) const {
+    return RoadOpen(kRoadDataOut, engine) ? PageRoom() : 0;
+  }
   // The FPGA's engine takes (true) or gives back (false) the bus.
   void EngineOwnsBusSet(bool owns);
   // R/B#: ready as the status shows it; false while unpowered.
-  bool ReadyGet();
+  bool ReadyGet() { return m_bPowered && !Busy(); }
 
   // Inspection.
   const NandConfig& ConfigGet() const { return m_config; }
@@ -118,6 +167,9 @@ class NandDevice {
   bool FactoryBadGet(uint32_t block) const { return m_vFactoryBad[block]; }
   // Pages holding memory (erased pages hold none).
   uint32_t AllocatedPagesGet() const { return m_store.AllocatedPagesGet(); }
+  // Programmed pages share their bytes with the other devices of this
+  // share that hold the same (see NandPageShare.h).
+  void PageShareSet(NandPageSharePtr share) { m_store.ShareSet(std::move(share)); }
 
   // Marks a block bad as the factory does: erased (its program counts
   // cleared, its erase count kept), with 00 at the mark column of page 0.
@@ -134,7 +186,10 @@ class NandDevice {
   // Cycle trace: off until enabled; keeps up to `limit` cycles from now on,
   // counting but dropping later ones.
   void TraceEnable(size_t limit);
-  void TraceDisable() { m_dwTraceLimit = 0; }
+  void TraceDisable() {
+    m_dwTraceLimit = 0;
+    RoadsUpdate();
+  }
   const std::vector<NandCycle>& TraceGet() const { return m_vTrace; }
   uint64_t TraceDroppedGet() const { return m_qwTraceDropped; }
   // Cycles seen since the device was built, traced or not.
@@ -150,13 +205,46 @@ class NandDevice {
   void TraceEnd(size_t at, uint8_t data);
   // Records a violation; `refused` marks the cycle as not carried out.
   void Violation(NandViolation::Kind kind, const std::string& text, bool refused = true);
+  uint32_t PageRoom() const { return m_dwColumn < NandGeometry::kPageBytes ? NandGeometry::kPageBytes - m_dwColumn : 0; }
+  void FullWriteCycle(bool cle, bool ale, uint8_t data, bool engine);
+  uint8_t FullReadCycle(bool engine);
   bool BusAllowed(bool engine);
-  bool PlainCycle(bool engine) const;
+  // The short roads open now, to the side that owns the bus: its cycles
+  // untraced, the device powered and selected; status output at any time,
+  // data in and out with no busy time pending. Brought up to date after
+  // every full cycle and everything else that changes one of these.
+  enum Road : uint8_t { kRoadStatus = 0x1, kRoadDataOut = 0x2, kRoadDataIn = 0x4 };
+  static constexpr uint32_t kRoadEngineShift = 4;
+  void RoadsUpdate() {
+    uint8_t roads = 0;
+    if (m_dwTraceLimit == 0 && m_bPowered && !m_bCeHigh) {
+      if (m_eOutput == Output::kStatus) roads |= kRoadStatus;
+      if (!m_bBusyPending && m_eOutput == Output::kData) roads |= kRoadDataOut;
+      if (!m_bBusyPending && m_ePhase == Phase::kDataIn) roads |= kRoadDataIn;
+      if (m_bEngineOwnsBus) roads = static_cast<uint8_t>(roads << kRoadEngineShift);
+    }
+    m_ucRoads = roads;
+  }
+  bool RoadOpen(Road road, bool engine) const {
+    return (m_ucRoads & (engine ? road << kRoadEngineShift : road)) != 0;
+  }
   void VolatileClear();
-  bool Busy();
+  // Polled while every operation runs: inline, and the pending busy time
+  // ended only once it is over.
+  bool Busy() {
+    if (!m_bBusyPending) return false;
+    if (m_bBusyForever || vclock::NowNs() < m_qwBusyUntilNs) return true;
+    BusyEnd();
+    return false;
+  }
+  void BusyEnd();
   void BusyStart(NandFaults::Operation op, uint64_t nominalNs);
   uint64_t Spread(uint64_t ns);
-  uint8_t StatusGet();
+  uint8_t StatusGet() {
+    if (Busy()) return kStatusWriteProtectOff;
+    return m_bFail ? kStatusWriteProtectOff | kStatusReady | kStatusArrayReady | kStatusFail
+                   : kStatusWriteProtectOff | kStatusReady | kStatusArrayReady;
+  }
   void Abandon();
 
   void Command(uint8_t cmd);
@@ -187,6 +275,16 @@ class NandDevice {
   static uint32_t ExpectedAddressCycles(uint8_t cmd);
   static constexpr uint32_t kOtpIndexBase = NandGeometry::kPages;
 
+  // What every data and status cycle looks at, kept together.
+  uint8_t m_ucRoads = 0;
+  Phase m_ePhase = Phase::kIdle;           // of the command in progress
+  Output m_eOutput = Output::kNone;
+  bool m_bBusyPending = false;             // busy until m_qwBusyUntilNs (or for ever)
+  bool m_bCycleAccepted = true;            // of the cycle being handled
+  uint32_t m_dwColumn = 0;                 // in the data register
+  uint64_t m_qwCycles = 0;
+  std::array<uint8_t, NandGeometry::kPageBytes> m_aucRegister;  // data register
+
   NandConfig m_config;
   NandPageStore m_store;
   NandFaults m_faults;
@@ -201,35 +299,28 @@ class NandDevice {
   bool m_bNoResetReported = false;
 
   // Busy state.
-  bool m_bBusyPending = false;  // busy until m_qwBusyUntilNs (or for ever)
   bool m_bBusyForever = false;
   bool m_bStuck = false;        // the current busy time comes from a stuck_busy fault
   uint64_t m_qwBusyUntilNs = 0;
   NandFaults::Operation m_eBusyOp = NandFaults::Operation::kAny;
   bool m_bFail = false;
-  bool m_bCycleAccepted = true;  // of the cycle being handled
 
   // Command in progress.
-  Phase m_ePhase = Phase::kIdle;
   uint8_t m_ucCommand = 0;
   uint32_t m_dwAddrCount = 0;
   std::array<uint8_t, 5> m_aucAddr{};
   bool m_bOverrunReported = false;
-  uint32_t m_dwDataInCount = 0;
   uint8_t m_ucFeatureAddr = 0;
   uint32_t m_dwFeatureCount = 0;
   std::array<uint8_t, 4> m_aucFeatureIn{};
 
   // Data register and output.
-  std::vector<uint8_t> m_vRegister;
-  uint32_t m_dwColumn = 0;
   bool m_bLastReadValid = false;
   bool m_bLastReadOtp = false;
   uint32_t m_dwLastReadRow = 0;   // or OTP index
   uint32_t m_dwLastReadColumn = 0;
   uint32_t m_dwProgramRow = 0;    // row or OTP index of the program in progress
   Target m_eProgramTarget = Target::kArray;
-  Output m_eOutput = Output::kNone;
   std::vector<uint8_t> m_vIdOut;
   uint32_t m_dwOutPos = 0;
   std::array<std::array<uint8_t, 4>, 256> m_aFeatures{};
@@ -241,7 +332,6 @@ class NandDevice {
   std::vector<NandCycle> m_vTrace;
   size_t m_dwTraceLimit = 0;
   uint64_t m_qwTraceDropped = 0;
-  uint64_t m_qwCycles = 0;
 };
 
 }  // namespace simnand

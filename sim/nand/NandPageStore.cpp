@@ -4,38 +4,47 @@
 
 namespace simnand {
 
-NandPageStore::NandPageStore(uint32_t pages, uint32_t pageBytes, uint32_t blocks)
-    : m_dwPageBytes(pageBytes), m_vPages(pages), m_vProgramCounts(pages, 0), m_vEraseCounts(blocks, 0) {}
+namespace {
+constexpr uint32_t kPageBytes = NandGeometry::kPageBytes;
+}
+
+NandPageStore::NandPageStore(uint32_t pages, uint32_t blocks)
+    : m_vPages(pages), m_vProgramCounts(pages, 0), m_vEraseCounts(blocks, 0) {}
 
 void NandPageStore::PageCopy(uint32_t index, uint8_t* out) const {
-  const uint8_t* p = m_vPages[index].get();
+  const uint8_t* p = PageGet(index);
   if (p) {
-    std::memcpy(out, p, m_dwPageBytes);
+    std::memcpy(out, p, kPageBytes);
   } else {
-    std::memset(out, 0xFF, m_dwPageBytes);
+    std::memset(out, 0xFF, kPageBytes);
   }
 }
 
 void NandPageStore::PageAnd(uint32_t index, const uint8_t* data) {
-  uint8_t* p = m_vPages[index].get();
-  if (!p) {
-    // Only a byte that clears a bit makes the page cost memory.
+  if (!m_vPages[index]) {
+    // Only a byte that clears a bit makes the page cost memory; an erased
+    // page ANDed with the data is the data.
     uint32_t i = 0;
-    while (i < m_dwPageBytes && data[i] == 0xFF) ++i;
-    if (i == m_dwPageBytes) return;
-    p = PageWritable(index);
+    while (i < kPageBytes && data[i] == 0xFF) ++i;
+    if (i == kPageBytes) return;
+    m_vPages[index] = m_pShare ? m_pShare->Store(data) : NandPageShare::PageOf(data);
+    ++m_dwAllocated;
+    return;
   }
-  for (uint32_t i = 0; i < m_dwPageBytes; ++i) p[i] &= data[i];
+  uint8_t* p = PageWritable(index);
+  for (uint32_t i = 0; i < kPageBytes; ++i) p[i] &= data[i];
 }
 
 uint8_t* NandPageStore::PageWritable(uint32_t index) {
-  std::unique_ptr<uint8_t[]>& slot = m_vPages[index];
+  NandPagePtr& slot = m_vPages[index];
   if (!slot) {
-    slot.reset(new uint8_t[m_dwPageBytes]);
-    std::memset(slot.get(), 0xFF, m_dwPageBytes);
+    slot = std::make_shared<NandPage>();
+    slot->fill(0xFF);
     ++m_dwAllocated;
+  } else if (slot.use_count() > 1) {
+    slot = NandPageShare::PageOf(slot->data());
   }
-  return slot.get();
+  return slot->data();
 }
 
 void NandPageStore::PageErase(uint32_t index) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "sim/nand/NandRandom.h"
 #include "tests/job/JobTestFiles.h"
 
 namespace {
@@ -25,6 +26,23 @@ TEST(JobImage, ThePatternDiffersByBlockPageAndByteAndCarriesNoBadBlockMark) {
     }
   }
   EXPECT_EQ(pages.size(), std::size(blocks) * 64);
+}
+
+// The pattern's bytes stay what earlier dumps of it hold: byte i of a page
+// is byte i mod 8 of the page's hash, XOR i, XOR (i >> 8) x 0x53, and spare
+// byte 0 is 0xFF.
+TEST(JobImage, ThePatternKeepsItsBytes) {
+  for (uint32_t b : {0u, 3u, 4095u}) {
+    for (uint32_t p : {0u, 1u, 63u}) {
+      const uint64_t h = simnand::NandRandom((uint64_t{b} << 8) | p).Next();
+      std::vector<uint8_t> want(2112);
+      for (uint32_t i = 0; i < 2112; ++i) want[i] = static_cast<uint8_t>((h >> ((i % 8) * 8)) ^ i ^ ((i / 256) * 0x53));
+      want[2048] = 0xFF;
+      std::vector<uint8_t> page(2112);
+      JobImage::PatternPageFill(b, p, page.data());
+      EXPECT_EQ(page, want) << b << "/" << p;
+    }
+  }
 }
 
 TEST(JobImage, LoadsThePatternOrTheFilesAsTheJobGivesThem) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -556,6 +558,190 @@ TEST_F(NandBusTest, TraceRecordsEveryCycleInOrder) {
   ASSERT_EQ(Dev().ViolationsGet().size(), 1u);
   EXPECT_EQ(Dev().ViolationsGet()[0].qwCycle + 1, Dev().CycleCountGet() - 1) << "points at the address cycle";
 }
+
+// A test name from a row's description: its letters and digits.
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& i) {
+  std::string n;
+  for (const char* c = i.param.pName; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
+  return n;
+}
+
+// ---- pages shared between devices -------------------------------------------
+
+// Devices sharing their page bytes hold what they would hold alone: a change
+// to one device's page (a further program, an erase, a stored bit flip, a
+// factory mark) leaves the others' alone, and a device programmed later
+// still gets its own bytes.
+struct ShareRow {
+  const char* pName;
+  uint32_t dwPage;                       // of block 3, programmed alike on every device
+  void (*pChange)(NandDeviceFixture& f);  // on the first device
+  std::vector<uint8_t> (*pExpect)(const std::vector<uint8_t>& programmed);  // what it then holds
+};
+
+const ShareRow kShareRows[] = {
+    {"a further program", 5,
+     [](NandDeviceFixture& f) { f.ProgramPage(3, 5, 0, std::vector<uint8_t>(2112, 0x0F)); },
+     [](const std::vector<uint8_t>& p) {
+       std::vector<uint8_t> v = p;
+       for (uint8_t& b : v) b &= 0x0F;
+       return v;
+     }},
+    {"an erase", 5, [](NandDeviceFixture& f) { f.EraseBlock(3); },
+     [](const std::vector<uint8_t>&) { return std::vector<uint8_t>(2112, 0xFF); }},
+    {"a stored bit flip", 5,
+     [](NandDeviceFixture& f) {
+       simnand::NandFaults::Fault flip;
+       flip.eKind = simnand::NandFaults::Kind::kBitFlip;
+       flip.lBlock = 3, flip.lPage = 5, flip.dwByte = 7, flip.ucMask = 0x10, flip.bStored = true, flip.dwCount = 1;
+       std::string error;
+       ASSERT_TRUE(f.Dev().FaultsGet().Add(flip, &error)) << error;
+       f.ReadPage(3, 5, 0, 1);
+     },
+     [](const std::vector<uint8_t>& p) {
+       std::vector<uint8_t> v = p;
+       v[7] ^= 0x10;
+       return v;
+     }},
+    {"a factory mark", 0, [](NandDeviceFixture& f) { f.Dev().FactoryBadBlockSet(3); },
+     [](const std::vector<uint8_t>&) {
+       std::vector<uint8_t> v(2112, 0xFF);
+       v[2048] = 0x00;
+       return v;
+     }},
+};
+
+class NandShareTest : public NandDeviceFixture, public ::testing::WithParamInterface<ShareRow> {};
+
+TEST_P(NandShareTest, AChangedPageLeavesTheOthersAlone) {
+  const ShareRow& r = GetParam();
+  const simnand::NandPageSharePtr share = std::make_shared<simnand::NandPageShare>();
+  std::vector<uint8_t> programmed(2112);
+  for (uint32_t i = 0; i < 2112; ++i) programmed[i] = static_cast<uint8_t>(i * 29 + 3);
+  std::unique_ptr<NandDevice> devices[3];
+  for (int d = 0; d < 2; ++d) {
+    Build().PageShareSet(share);
+    ProgramPage(3, r.dwPage, 0, programmed);
+    devices[d] = std::move(m_pDev);
+  }
+  m_pDev = std::move(devices[0]);
+  r.pChange(*this);
+  devices[0] = std::move(m_pDev);
+  Build().PageShareSet(share);
+  ProgramPage(3, r.dwPage, 0, programmed);
+  devices[2] = std::move(m_pDev);
+  EXPECT_EQ(devices[0]->PageGet(3, r.dwPage), r.pExpect(programmed));
+  EXPECT_EQ(devices[1]->PageGet(3, r.dwPage), programmed);
+  EXPECT_EQ(devices[2]->PageGet(3, r.dwPage), programmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NandShareTest, ::testing::ValuesIn(kShareRows),
+                         RowName<ShareRow>);
+
+// ---- runs of data cycles ------------------------------------------------------
+
+// A run of data cycles does exactly what as many single cycles do, on the
+// short road and off it: the same bytes, cycle count, violations and page.
+struct RunRow {
+  const char* pName;
+  void (*pSetUp)(NandDeviceFixture& f);  // on a powered, reset device
+  bool bIn;                              // data in, or data out
+  bool bEngine;
+  uint32_t dwCycles;
+};
+
+std::vector<uint8_t> RunPattern(uint32_t n) {
+  std::vector<uint8_t> v(n);
+  for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
+  return v;
+}
+
+void ProgramAt(NandDeviceFixture& f, uint32_t column) {
+  f.Cmd(0x80);
+  f.Addr5(column, NandDeviceFixture::RowOf(3, 5));
+}
+
+void ProgrammedPageOut(NandDeviceFixture& f, uint32_t column) {
+  f.ProgramPage(3, 5, 0, RunPattern(2112));
+  f.ReadPage(3, 5, column, 0);
+}
+
+const RunRow kRunRows[] = {
+    {"a whole page in", [](NandDeviceFixture& f) { ProgramAt(f, 0); }, true, false, 2112},
+    {"in past the page end", [](NandDeviceFixture& f) { ProgramAt(f, 2000); }, true, false, 300},
+    {"in while the program runs",
+     [](NandDeviceFixture& f) {
+       ProgramAt(f, 0);
+       f.Cmd(0x10);
+     },
+     true, false, 5},
+    {"in by the engine without the bus", [](NandDeviceFixture& f) { ProgramAt(f, 0); }, true, true, 40},
+    {"in with CE# high",
+     [](NandDeviceFixture& f) {
+       ProgramAt(f, 0);
+       f.Dev().CeLevelSet(true);
+     },
+     true, false, 40},
+    {"in with no program", [](NandDeviceFixture&) {}, true, false, 40},
+    {"a whole page out", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 0); }, false, false, 2112},
+    {"out past the page end", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 100); }, false, false, 2100},
+    {"out while the read runs",
+     [](NandDeviceFixture& f) {
+       f.Cmd(0x00);
+       f.Addr5(0, NandDeviceFixture::RowOf(3, 5));
+       f.Cmd(0x30);
+     },
+     false, false, 5},
+    {"out of the status", [](NandDeviceFixture& f) { f.Cmd(0x70); }, false, false, 8},
+    {"out by the engine without the bus", [](NandDeviceFixture& f) { ProgrammedPageOut(f, 0); }, false, true, 30},
+};
+
+class NandRunTest : public NandDeviceFixture, public ::testing::WithParamInterface<RunRow> {};
+
+TEST_P(NandRunTest, DoesWhatAsManySingleCyclesDo) {
+  const RunRow& r = GetParam();
+  const std::vector<uint8_t> in = RunPattern(r.dwCycles);
+  std::vector<uint8_t> out[2] = {std::vector<uint8_t>(r.dwCycles), std::vector<uint8_t>(r.dwCycles)};
+  std::unique_ptr<NandDevice> single;
+  for (int asRun = 0; asRun < 2; ++asRun) {
+    Build();
+    r.pSetUp(*this);
+    if (asRun && r.bIn)
+      Dev().DataInCycles(in.data(), r.dwCycles, r.bEngine);
+    else if (asRun)
+      Dev().DataOutCycles(out[1].data(), r.dwCycles, r.bEngine);
+    for (uint32_t i = 0; i < r.dwCycles && !asRun; ++i)
+      if (r.bIn)
+        Dev().WriteCycle(false, false, in[i], r.bEngine);
+      else
+        out[0][i] = Dev().ReadCycle(r.bEngine);
+    // What follows the run finds the device where the single cycles left it.
+    if (r.bIn) {
+      Dev().CeLevelSet(false);
+      Cmd(0x10);
+      WaitReady();
+    } else {
+      for (int i = 0; i < 3; ++i) out[asRun].push_back(Dev().ReadCycle(r.bEngine));
+    }
+    if (!asRun) single = std::move(m_pDev);
+  }
+  EXPECT_EQ(out[1], out[0]);
+  EXPECT_EQ(Dev().CycleCountGet(), single->CycleCountGet());
+  EXPECT_EQ(Dev().PageGet(3, 5), single->PageGet(3, 5));
+  const std::vector<simnand::NandViolation>&got = Dev().ViolationsGet(), &want = single->ViolationsGet();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].eKind, want[i].eKind);
+    EXPECT_EQ(got[i].qwCycle, want[i].qwCycle);
+    EXPECT_EQ(got[i].sText, want[i].sText);
+    m_guard.Expect(want[i].eKind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NandRunTest, ::testing::ValuesIn(kRunRows),
+                         RowName<RunRow>);
 
 TEST(NandViolationGuardTest, FailsTheTestForWhatItDidNotExpect) {
   struct Row {

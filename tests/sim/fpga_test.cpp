@@ -355,4 +355,45 @@ TEST_F(FpgaTest, TheDataPortIsTheGangPortUnderASecondAddress) {
   EXPECT_EQ(Fpga().ReadCyclesGet() - reads, 4u);
 }
 
+// A traced device takes every cycle the full way, an untraced one its short
+// road: in one gang cycle both kinds get their own byte, are counted once,
+// and latch and compare their data the same way.
+TEST_F(FpgaTest, GangCyclesReachDevicesOnTheShortRoadAndTheFullWayAlike) {
+  const uint16_t override[4] = {0x11, 0x22, 0x33, 0x44};
+  const uint8_t sent[3] = {0xA5, 0x3C, 0xF0};
+  for (int s = 0; s < 4; ++s) *Reg16(simfpga::kRegOverride0 + s) = override[s];
+  Command(0x80);
+  for (int i = 0; i < 5; ++i) Address(0x00);
+  for (int s : {1, 3}) m_world.Device(s)->TraceEnable(64);
+  const uint64_t writes = Fpga().WriteCyclesGet();
+  *Reg16(simfpga::kRegOverrideMask) = 0x000F;  // each socket's low nibble from its override
+  for (uint8_t b : sent) *Gang() = b;
+  *Reg16(simfpga::kRegOverrideMask) = 0;
+  EXPECT_EQ(Fpga().WriteCyclesGet() - writes, 4u * 3);
+  for (int s : {1, 3}) EXPECT_EQ(m_world.Device(s)->TraceGet().size(), 3u) << s;
+  Command(0x10);
+  vclock::AdvanceNs(2000000);
+
+  for (int s : {1, 3}) m_world.Device(s)->TraceDisable();
+  for (int s : {0, 2}) m_world.Device(s)->TraceEnable(64);
+  Command(0x00);
+  for (int i = 0; i < 5; ++i) Address(0x00);
+  Command(0x30);
+  vclock::AdvanceNs(2000000);
+  *Compare() = static_cast<uint16_t>((sent[0] & 0xF0) | (override[2] & 0x0F));  // socket 2's first byte
+  const uint64_t reads = Fpga().ReadCyclesGet();
+  for (int i = 0; i < 3; ++i) {
+    const uint16_t mismatch = *Gang();
+    for (int s = 0; s < 4; ++s) {
+      const uint8_t expected = static_cast<uint8_t>((sent[i] & 0xF0) | (override[s] & 0x0F));
+      EXPECT_EQ(*Reg16(simfpga::kRegData0 + s), expected) << "byte " << i << ", socket " << s;
+      EXPECT_EQ(m_world.Device(s)->PageGet(0, 0)[i], expected) << "byte " << i << ", socket " << s;
+    }
+    if (i == 0) {
+      EXPECT_EQ(mismatch, 0x0B);
+    }
+  }
+  EXPECT_EQ(Fpga().ReadCyclesGet() - reads, 4u * 3);
+}
+
 }  // namespace

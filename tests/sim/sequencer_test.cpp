@@ -295,6 +295,24 @@ TEST_F(SequencerTest, ACycleOnTheBusThatTheOtherSideOwnsIsTheDevicesViolation) {
   EXPECT_EQ(Device(0).ProgramCountGet(4, 0), 0u);
 }
 
+// Cycles the devices refuse are recorded as the bus carried them: each cycle
+// on socket 0 to 3 before the next, the page's data cycles too.
+TEST_F(SequencerTest, CyclesTheDevicesRefuseAreRecordedInBusOrder) {
+  Load(0x10000, Pattern(8));
+  Slot(false, 4, 0);
+  Own(false);
+  m_guard.Expect(NandViolation::Kind::kEngineBus);
+  Run(0x100, kPage);
+  const simnand::NandViolationLog& seen = m_guard.Seen();
+  // 80, the address, the data, 10, then 70 and the status read.
+  ASSERT_EQ(seen.size(), 4u * (1 + 5 + kPage + 1 + 2));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].sDevice, seen[i % 4].sDevice) << i;
+    ASSERT_EQ(seen[i].qwCycle - seen[i % 4].qwCycle, i / 4) << i;
+  }
+  EXPECT_NE(seen[0].sDevice, seen[1].sDevice);
+}
+
 // A page whose bus time the processor spends elsewhere is done when the
 // FPGA is next touched, before that access.
 TEST_F(SequencerTest, WorkDueWhileTheProcessorIsAwayIsDoneAtItsNextAccess) {
@@ -379,6 +397,21 @@ TEST_F(SequencerTest, InjectedFaultsHoldRegisterAndMemoryBitsAndHangTheEngine) {
   EXPECT_EQ(Device(0).PageGet(1, 2), data);
 }
 
+// Stuck bits hold on the accesses that take the FPGA's shortest roads too:
+// gang-port reads, the control register's polls and buffer memory.
+TEST_F(SequencerTest, StuckBitsHoldOnTheMostUsedPortsAndRegisters) {
+  Fpga().FaultsSet(sim::FpgaFaults()
+                       .Stuck(simmap::kGangDataPort, 0x0004, 0x0004)
+                       .Stuck(kBase + kCtrl, 0x80000000u, 0x80000000u)
+                       .Stuck(kBase + 0x14002, 0x01, 0x01));
+  Own(false);
+  *Reg16Ptr(simmap::kGangCompareMask) = 0xFFFF;  // nothing compared: no socket differs
+  EXPECT_EQ(*Reg16Ptr(simmap::kGangDataPort), 0x0004);
+  EXPECT_EQ(*Eng(kCtrl), 0x80000000u);
+  *Mem(0x14000) = 0;
+  EXPECT_EQ(*Mem(0x14000), 0x00000100u);
+}
+
 // --- memory map ----------------------------------------------------------
 
 TEST(SequencerMemoryMap, EachBuildDecodesItsOwnMemories) {
@@ -448,6 +481,43 @@ TEST(SequencerMemoryMap, TheSuperBoostWindowShowsTheBufferTheEngineUses) {
   EXPECT_EQ(*Reg32Ptr(simmap::kSbCpuWindow + 0x2400), 0xA1B2C3D4u);
   EXPECT_EQ(*Reg16Ptr(simmap::kSbCpuWindow + 0x47FE), 0x0304);
   EXPECT_EQ(w.Fpga().Memory().ByteGet(sim::FpgaMemory::Region::kSuperBoost, 0x2401), 0xB2);
+}
+
+// The engine takes a page's bytes in one pass: the same bytes as one at a
+// time, wrapping at the memory's end, with stuck bits, from a memory never
+// written and from the address slots.
+TEST(SequencerMemoryMap, ARunOfBytesIsWhatTheBytesOneByOneAre) {
+  using R = sim::FpgaMemory::Region;
+  struct Row {
+    const char* what;
+    R region;
+    uint32_t offset;
+    uint32_t step;
+    uint32_t n;
+    bool written;
+    bool stuck;
+  };
+  const Row rows[] = {
+      {"a page from buffer 0", R::kPageBuf0, 0, 1, 2112, true, false},
+      {"across the super-boost buffer's end", R::kSuperBoost, 0x4800 - 100, 1, 2112, true, false},
+      {"an offset past the end", R::kSuperBoost, 0x4800 + 7, 1, 300, true, false},
+      {"every second byte, wrapping", R::kSuperBoost, 0x4800 - 51, 2, 1056, true, false},
+      {"with stuck bits", R::kPageBuf1, 10, 1, 100, true, true},
+      {"never written", R::kPageBuf1, 0, 1, 64, false, false},
+      {"the address slots", R::kSlots, 2, 1, 70, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sim::FpgaMemory m;
+    if (r.written)
+      for (uint32_t off = 0; off < sim::FpgaMemory::RegionBytes(r.region); off += 4)
+        m.Write(r.region, off, bus::Width::W32, off * 0x01010101u + 0x00030507u);
+    if (r.stuck) m.StuckSet(r.region, 12, 0x81, 0x80);
+    std::vector<uint8_t> run(r.n), one(r.n);
+    m.BytesGet(r.region, r.offset, r.step, r.n, run.data());
+    for (uint32_t i = 0; i < r.n; ++i) one[i] = m.ByteGet(r.region, r.offset + i * r.step);
+    EXPECT_EQ(run, one);
+  }
 }
 
 // --- image stream ----------------------------------------------------------
