@@ -70,10 +70,8 @@ void BBMgr_GMPF_NFC_IMX25_BBT::Imx25MarkTableBuild() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Invalid setting for \"BB Marker Offset\"");
     return;
   }
-  uint16_t* table = static_cast<uint16_t*>(MemTake(MARK_TABLE_ENTRIES * sizeof(uint16_t)));
+  uint16_t* table = MarkTableTake();
   if (!table) return;
-  for (uint32_t e = 0; e + 1 < MARK_TABLE_ENTRIES; ++e) table[e] = BBMK_SKIP;
-  table[MARK_TABLE_ENTRIES - 1] = BBMK_END;
   const uint16_t code = m_dev_word_size == 1 ? BBMK_LOW_ALL : BBMK_WORD_ALL;
   table[markWord] = code;
   table[entry] = code;

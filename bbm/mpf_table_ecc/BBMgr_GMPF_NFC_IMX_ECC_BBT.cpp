@@ -75,6 +75,14 @@ void* BBMgr_GMPF_NFC_IMX_ECC_BBT::MemTake(uint32_t bytes) {
   return p;
 }
 
+uint16_t* BBMgr_GMPF_NFC_IMX_ECC_BBT::MarkTableTake() {
+  auto* table = static_cast<uint16_t*>(MemTake(MARK_TABLE_ENTRIES * sizeof(uint16_t)));
+  if (!table) return nullptr;
+  for (uint32_t e = 0; e + 1 < MARK_TABLE_ENTRIES; ++e) table[e] = BBMK_SKIP;
+  table[MARK_TABLE_ENTRIES - 1] = BBMK_END;
+  return table;
+}
+
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::DebugLevelRead() {
   if (m_flashapi_p) m_flashapi_p->SFValueGet(kDebugParam, &m_alg_debug);
 }
@@ -252,10 +260,8 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::MarkTableBuild() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "device data width specified nither 16 nor 8!?");
     return;
   }
-  uint16_t* table = static_cast<uint16_t*>(MemTake(MARK_TABLE_ENTRIES * sizeof(uint16_t)));
+  uint16_t* table = MarkTableTake();
   if (!table) return;
-  for (uint32_t e = 0; e + 1 < MARK_TABLE_ENTRIES; ++e) table[e] = BBMK_SKIP;
-  table[MARK_TABLE_ENTRIES - 1] = BBMK_END;
   m_special_bbmark_p = table;
   const SpecialBBMarkSettings set = SpecialBBMarkSettingsGet(m_flashapi_p);
   // The last entry ends the table: an offset there or beyond would cut it

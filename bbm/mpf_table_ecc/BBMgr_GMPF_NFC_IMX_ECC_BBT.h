@@ -176,6 +176,9 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_QualcommPartitions {
   // Re-reads "Debug Messages in Eventlog"; absent leaves the level as it is.
   virtual void DebugLevelRead();
   void* MemTake(uint32_t bytes);
+  // A mark table of MARK_TABLE_ENTRIES codes, all BBMK_SKIP but the last,
+  // BBMK_END; NULL after raising 553 when the host has no memory.
+  uint16_t* MarkTableTake();
 
   uint32_t m_table_record;           // q: byte of the record in the table page
   uint32_t m_max_partitions;         // number of the highest used partition
