@@ -418,6 +418,50 @@ bool StdNand::SpecialBBFlagGet(uint16_t* flag) {
   return true;
 }
 
+namespace {
+
+// Where a walk along a special mark table ended.
+struct MarkWalkEnd {
+  uint16_t result;  // the combined compare bits
+  int at;           // the table position reached
+  bool stopped;     // an AND code left nothing to combine
+  bool compared;    // a compare code was read
+};
+
+// The one walk that judges both the devices' marks and the image's pages,
+// so that a page the image check lets through never reads as bad: `read`
+// (code, position) reads the word under each code in turn and answers, for
+// a compare code, the bits that differ from the compare value (any other
+// code's answer is ignored). At most `words` words are read; after each
+// code past the first compare the result keeps only `keep`.
+template <typename Read>
+MarkWalkEnd SpecialBBMarkWalk(const uint16_t* table, uint32_t words, uint16_t keep, Read read) {
+  int at = 0;
+  while (!SpecialBBMarkIsCompare(table[at])) {
+    if (table[at] == BBMK_END || words == 0) return {0, at, false, false};
+    (void)read(table[at], at);
+    --words;
+    ++at;
+  }
+  if (words == 0) return {0, at, false, false};
+  uint16_t result = read(table[at], at);
+  --words;
+  uint16_t used = table[at];
+  for (;;) {
+    if (SpecialBBMarkIsAnd(used) && result == 0) return {0, at, true, true};
+    const uint16_t code = table[++at];
+    if (code == BBMK_END || words == 0) return {result, at, false, true};
+    const uint16_t v = read(code, at);
+    --words;
+    if (SpecialBBMarkIsCompare(code))
+      result = SpecialBBMarkIsAnd(code) ? static_cast<uint16_t>(result & v) : static_cast<uint16_t>(result | v);
+    result &= keep;
+    used = code;
+  }
+}
+
+}  // namespace
+
 uint16_t StdNand::SpecialBBmarkCompare(const uint16_t* table) {
   const uint16_t savedMask = *m_gang_cmp_mask_p;
   uint16_t flag = 0;
@@ -425,57 +469,24 @@ uint16_t StdNand::SpecialBBmarkCompare(const uint16_t* table) {
   if (inverted) *m_gang_cmp_reg_p = flag;
   // In flag mode a match means bad: the sockets the host has switched off
   // must not count.
-  uint16_t hostActive = 0;
+  uint16_t hostActive = 0xFFFF;
   if (inverted) {
+    hostActive = 0;
     for (int s = 0; s < kSockets; ++s)
       if (m_flashapi_p->SocketStateGet(static_cast<uint16_t>(BadBlockMgr::SocketNumChange(s + 1))) == 1)
         hostActive = static_cast<uint16_t>(hostActive | (1u << s));
   }
   // One spare word per code: a table longer than the spare area ends with
   // it, as at its end code, and never reads past the page end.
-  uint32_t wordsLeft = m_SpareWords;
-  auto readRaw = [&] {
-    --wordsLeft;
-    return static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
-  };
-  auto readWord = [&] {
-    const uint16_t v = readRaw();
+  const MarkWalkEnd end = SpecialBBMarkWalk(table, m_SpareWords, hostActive, [&](uint16_t code, int) {
+    if (!SpecialBBMarkIsCompare(code)) return static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
+    *m_gang_cmp_mask_p = SpecialBBMarkCompareMask(code);
+    const uint16_t v = static_cast<uint16_t>(*m_nand_api_p->m_gang_port_p);
     return inverted ? static_cast<uint16_t>(~v & 0xF) : v;
-  };
-  auto finish = [&](uint16_t result) {
-    *m_gang_cmp_mask_p = savedMask;
-    *m_gang_cmp_reg_p = 0xFFFF;
-    return result;
-  };
-
-  const uint16_t* p = table;
-  while (!SpecialBBMarkIsCompare(*p)) {
-    if (*p == BBMK_END || wordsLeft == 0) return finish(0);
-    (void)readRaw();
-    ++p;
-  }
-  if (wordsLeft == 0) return finish(0);
-  *m_gang_cmp_mask_p = SpecialBBMarkCompareMask(*p);
-  uint16_t result = readWord();
-  uint16_t used = *p;
-
-  for (;;) {
-    if (SpecialBBMarkIsAnd(used) && result == 0) {
-      *m_gang_cmp_mask_p = savedMask;
-      return 0;
-    }
-    const uint16_t code = *++p;
-    if (code == BBMK_END || wordsLeft == 0) return finish(result);
-    if (SpecialBBMarkIsCompare(code)) {
-      *m_gang_cmp_mask_p = SpecialBBMarkCompareMask(code);
-      const uint16_t v = readWord();
-      result = SpecialBBMarkIsAnd(code) ? static_cast<uint16_t>(result & v) : static_cast<uint16_t>(result | v);
-    } else {
-      (void)readRaw();
-    }
-    if (inverted) result &= hostActive;
-    used = code;
-  }
+  });
+  *m_gang_cmp_mask_p = savedMask;
+  if (!end.stopped) *m_gang_cmp_reg_p = 0xFFFF;
+  return end.result;
 }
 
 int StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::DATA_MODE_E mode, uint32_t block,
@@ -485,6 +496,13 @@ int StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::D
   const uint32_t spareStart = m_MainWords * wordBytes;
   const uint32_t dataBytes = words * wordBytes;
   const int buffers = mode == BadBlockMgr::DATA_MODE_IMAGE ? 1 : kSockets;
+  // A page is marked when the detection would call a device page carrying
+  // it bad: with algo_flags bit 7 it compares with 0 and the walk's result
+  // is then the good pages, otherwise with all ones and the bad ones.
+  const bool zeroIsBad = (m_devparms_p->algo_flags & kAlgoMarkZeroIsBad) != 0;
+  const uint16_t compareValue = zeroIsBad ? 0x0000 : 0xFFFF;
+  uint32_t spareWords = (dataBytes - spareStart) / wordBytes;
+  if (spareWords > m_SpareWords) spareWords = m_SpareWords;
 
   for (int s = 0; s < buffers; ++s) {
     const uint8_t* buf = data[s];
@@ -492,46 +510,26 @@ int StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::D
     char text[kTextMax];
     if (table) {
       // A mark word lying past the page data given is not looked at.
-      bool decided = false;
-      bool marked = false;
-      bool metOr = false;
-      int i = 0;
-      for (uint32_t pos = spareStart; table[i] != BBMK_END && pos + wordBytes <= dataBytes; ++i, pos += wordBytes) {
-        const uint16_t code = table[i];
-        if (!SpecialBBMarkIsCompare(code)) continue;
-        const uint8_t* w = buf + pos;
-        bool allOnes;
-        if (wordBytes == 1)
-          allOnes = w[0] == 0xFF;
-        else if (SpecialBBMarkCompareMask(code) == kMaskLowByte)
-          allOnes = w[1] == 0xFF;
-        else if (SpecialBBMarkCompareMask(code) == kMaskHighByte)
-          allOnes = w[0] == 0xFF;
-        else
-          allOnes = LoadBE16(w) == 0xFFFF;
-        if (SpecialBBMarkIsAnd(code) && allOnes) {
-          decided = true;
-          break;
-        }
-        if (!SpecialBBMarkIsAnd(code)) {
-          metOr = true;
-          if (!allOnes) {
-            decided = true;
-            marked = true;
-            break;
-          }
-        }
-      }
-      if (!decided) marked = !metOr;
+      const MarkWalkEnd end = SpecialBBMarkWalk(table, spareWords, 0xFFFF, [&](uint16_t code, int at) {
+        if (!SpecialBBMarkIsCompare(code)) return static_cast<uint16_t>(0);
+        const uint8_t* w = buf + spareStart + static_cast<uint32_t>(at) * wordBytes;
+        // An 8-bit bus has its one byte in every code's place.
+        const uint16_t v = wordBytes == 1 ? w[0] : LoadBE16(w);
+        const uint16_t compared =
+            wordBytes == 1 ? 0x00FF : static_cast<uint16_t>(~SpecialBBMarkCompareMask(code));
+        return static_cast<uint16_t>(((v ^ compareValue) & compared) ? 1 : 0);
+      });
+      // A table that compares nothing leaves no page unmarked.
+      const bool marked = !end.compared || (zeroIsBad ? end.result == 0 : end.result != 0);
       if (!marked) continue;
       if (mode == BadBlockMgr::DATA_MODE_IMAGE)
         std::snprintf(text, sizeof text,
                       "Datafile has invalid bad block mark: blk=%d, page=%d BBmark != NULL i =  %d\n",
-                      static_cast<int>(block), static_cast<int>(page), i);
+                      static_cast<int>(block), static_cast<int>(page), end.at);
       else
         std::snprintf(text, sizeof text,
                       "Datafile has invalid bad block mark: blk=%d, page=%d skt=%d BBmark != NULL i =  %d\n",
-                      static_cast<int>(block), static_cast<int>(page), s, i);
+                      static_cast<int>(block), static_cast<int>(page), s, end.at);
       m_flashapi_p->EvtLogPost(text);
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, text);
       return 1;

@@ -709,8 +709,8 @@ TEST_F(PowerUpTest, AnImagePageCarryingABadBlockMarkIsRefused) {
       {"another spare byte", {}, {{1, 0x00}}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
       {"main area only", {}, {{0, 0x00}}, 2048, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
       {"all word, all ones", {1, 15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE, nullptr},
-      {"any word, not all ones", {2, 15}, {{0, 0x7F}}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
-       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  0\n"},
+      {"any word 0x00", {2, 15}, {{0, 0x00}}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
+       "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  1\n"},
       {"no compare code", {0, 0, 15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
        "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  2\n"},
       {"end only", {15}, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
@@ -720,7 +720,7 @@ TEST_F(PowerUpTest, AnImagePageCarryingABadBlockMarkIsRefused) {
       {"past the page data", longTable, {}, 2112, BadBlockMgr::DATA_MODE_IMAGE,
        "Datafile has invalid bad block mark: blk=5, page=2 BBmark != NULL i =  64\n"},
       {"buffer per socket", {2, 15}, {}, 2112, BadBlockMgr::DATA_MODE_SCHEME,
-       "Datafile has invalid bad block mark: blk=5, page=2 skt=2 BBmark != NULL i =  0\n"},
+       "Datafile has invalid bad block mark: blk=5, page=2 skt=2 BBmark != NULL i =  1\n"},
   };
   Make(sim::SimWorldConfig());
   ASSERT_TRUE(W().Initialize());
@@ -755,6 +755,98 @@ TEST_F(PowerUpTest, AnImagePageCarryingABadBlockMarkIsRefused) {
                 .Code(),
             0u);
 }
+
+// The image check refuses exactly the pages that the detection, reading the
+// same spare bytes from the devices, calls bad, in either compare sense:
+// with algo_flags bit 7 a byte of 0x00 shows the mark, else any byte not
+// 0xFF. Tables with marks at spare bytes 0 and 2 (byte 1 skipped).
+struct MarkTable {
+  const char* name;
+  std::vector<uint16_t> codes;
+  // Bad by the combination rule, from whether bytes 0 and 2 show the mark.
+  bool (*bad)(bool first, bool second, bool zeroIsBad);
+};
+
+const MarkTable kMarkTables[] = {
+    // With bit 7 the compare finds the bytes that are not 0x00, so an AND
+    // table keeps a block good only while every byte is not 0x00.
+    {"and", {3, 0, 3, 15}, [](bool a, bool b, bool z) { return z ? a || b : a && b; }},
+    {"or", {4, 0, 4, 15}, [](bool a, bool b, bool z) { return z ? a && b : a || b; }},
+    // An AND code that finds nothing ends the walk; the OR after it adds
+    // only what is still found.
+    {"and then or", {3, 0, 4, 15}, [](bool a, bool, bool) { return a; }},
+    {"or then and", {4, 0, 3, 15}, [](bool a, bool b, bool z) { return z ? a || b : a && b; }},
+};
+
+struct MarkBytes {
+  const char* name;
+  uint8_t spare[3];  // spare bytes 0 to 2
+};
+
+const MarkBytes kMarkBytes[] = {
+    {"none", {0xFF, 0xFF, 0xFF}},       {"first 00", {0x00, 0xFF, 0xFF}}, {"second 00", {0xFF, 0xFF, 0x00}},
+    {"all 00", {0x00, 0xFF, 0x00}},     {"first 01", {0x01, 0xFF, 0xFF}}, {"all 01", {0x01, 0xFF, 0x01}},
+    {"skipped 00", {0xFF, 0x00, 0xFF}}, {"00 and 01", {0x00, 0xFF, 0x01}},
+};
+
+struct MarkAgreementCase {
+  const MarkTable* table;
+  const MarkBytes* bytes;
+  uint32_t algoFlags;  // marks on page 0; 0xC0 with bit 7
+};
+
+std::vector<MarkAgreementCase> MarkAgreementCases() {
+  std::vector<MarkAgreementCase> cases;
+  for (const MarkTable& t : kMarkTables)
+    for (const MarkBytes& b : kMarkBytes)
+      for (uint32_t flags : {0x40u, 0xC0u}) cases.push_back({&t, &b, flags});
+  return cases;
+}
+
+void PrintTo(const MarkAgreementCase& c, std::ostream* os) {
+  *os << c.table->name << ", " << c.bytes->name << ", algo_flags 0x" << std::hex << c.algoFlags;
+}
+
+class ImageMarkAgreement : public PowerUpTest, public ::testing::WithParamInterface<MarkAgreementCase> {};
+
+TEST_P(ImageMarkAgreement, TheImageCheckRefusesExactlyWhatTheDetectionFindsBad) {
+  const MarkAgreementCase& c = GetParam();
+  const bool zeroIsBad = (c.algoFlags & 0x80) != 0;
+  Make(sim::SimWorldConfig(), [&](DEVPARMS& p, StdNandParamsPins&) { p.algo_flags = c.algoFlags; });
+  g_probe.table = c.table->codes;
+  const std::vector<uint8_t> spare(c.bytes->spare, c.bytes->spare + 3);
+  for (int s = 0; s < 4; ++s) NandPageWrite(Device(s), 3, 0, kMarkColumn, spare);
+  ASSERT_EQ(InitPowerUp().Code(), 0u);
+  ASSERT_TRUE(Info(3) == 0x0 || Info(3) == 0xF) << int(Info(3));
+  const bool detected = Info(3) == 0xF;
+  auto shows = [&](uint8_t v) { return zeroIsBad ? v == 0x00 : v != 0xFF; };
+  EXPECT_EQ(detected, c.table->bad(shows(c.bytes->spare[0]), shows(c.bytes->spare[2]), zeroIsBad));
+
+  std::vector<uint8_t> page(2112, 0xFF);
+  std::memcpy(page.data() + 2048, c.bytes->spare, 3);
+  uint8_t* data[4] = {page.data(), page.data(), page.data(), page.data()};
+  Host().RecordsClear();
+  const HostError e = W().Raised([&] {
+    Alg().CheckImageBadBlkmark(2112, data, BadBlockMgr::DATA_MODE_IMAGE, 3, 0, g_probe.table.data());
+  });
+  if (!detected) {
+    EXPECT_EQ(e.Code(), 0u) << e.Text();
+    return;
+  }
+  EXPECT_EQ(e.Code(), 553u);
+  EXPECT_EQ(e.Text().rfind("Datafile has invalid bad block mark: blk=3, page=0 BBmark != NULL i =  ", 0), 0u)
+      << e.Text();
+  EXPECT_TRUE(Contains(Host().EventLog(), e.Text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PowerUp, ImageMarkAgreement, ::testing::ValuesIn(MarkAgreementCases()),
+                         [](const ::testing::TestParamInfo<MarkAgreementCase>& i) {
+                           std::string n = std::string(i.param.table->name) + "_" + i.param.bytes->name +
+                                           (i.param.algoFlags & 0x80 ? "_zero_is_bad" : "_ones_are_good");
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 // ---------------------------------------------------------------------------
 // A job with the scheme that leaves bad blocks out.

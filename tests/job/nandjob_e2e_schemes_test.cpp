@@ -284,4 +284,59 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExampleTopTables,
                                            TopCase{"0x04c-datalight-flashfx-pro-3-0.json", FlashFxMap}),
                          ExampleId<TopCase>);
 
+// ---- a bad-block mark in the image's own pages ----
+
+// On this device a compared spare byte of 0x00 marks a block bad. An image
+// page with 0x00 in one byte of the scheme's mark table would, once
+// programmed, read as a bad block where the image put data: program refuses
+// it, and power-down finds every block as power-up did.
+struct ImageMarkCase {
+  const char* example;
+  uint32_t blocks;     // of its pattern image
+  uint32_t spareByte;  // 0x00 there in block 1, page 0, the rest of its spare erased
+  const char* text;
+};
+
+void PrintTo(const ImageMarkCase& c, std::ostream* os) { *os << c.example; }
+
+class ExampleImageMark : public ::testing::TestWithParam<ImageMarkCase> {};
+
+TEST_P(ExampleImageMark, ProgramRefusesAPageThatWouldReadAsBadAndNoBlockChangesState) {
+  const ImageMarkCase& c = GetParam();
+  const TempDir dir;
+  std::string image(c.blocks * kBlock, '\0');
+  for (uint32_t b = 0; b < c.blocks; ++b)
+    for (uint32_t p = 0; p < 64; ++p)
+      simjob::JobImage::PatternPageFill(b, p, reinterpret_cast<uint8_t*>(&image[b * kBlock + p * kPage]));
+  // Only the one byte of the spare area is not erased.
+  std::fill_n(image.begin() + kBlock + 2048, 64, '\xFF');
+  image[kBlock + 2048 + c.spareByte] = '\0';
+  const std::string file = dir.FileWrite("marked.bin", image);
+  const ExampleResult run =
+      ExampleRun(dir, c.example, "", [&](ordered_json& job) { job["image"] = ordered_json{{"file", file}}; });
+  EXPECT_EQ(run.r.exitStatus, 1) << run.r.out;
+  const std::string log = FileRead(run.out + "/eventlog.txt");
+  EXPECT_NE(log.find(c.text), std::string::npos) << log;
+  EXPECT_EQ(log.find("Inconsistent Bad Block Info"), std::string::npos) << log;
+  EXPECT_TRUE(run.report["failures"].empty()) << run.report["failures"].dump();
+  ASSERT_FALSE(run.report["errors"].empty());
+  const auto& e = run.report["errors"][0];
+  EXPECT_EQ(e["during"], "program");
+  EXPECT_EQ(e["code"], 553);
+  EXPECT_EQ(e["text"], c.text);
+  for (const auto& s : run.report["steps"]) {
+    if (s["step"] == "program") {
+      EXPECT_EQ(s["passed"], false) << s.dump();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ExampleImageMark,
+    ::testing::Values(ImageMarkCase{"0x03c-skip-special-bad-block-mark.json", 5, 0,
+                                    "Datafile has invalid bad block mark: blk=1, page=0 BBmark != NULL i =  0\n"},
+                      ImageMarkCase{"0x088-infinion-multiple-partitions.json", 16, 52,
+                                    "Datafile has invalid bad block mark: blk=1, page=0 BBmark != NULL i =  52\n"}),
+    ExampleId<ImageMarkCase>);
+
 }  // namespace
