@@ -242,7 +242,7 @@ TEST_F(MtkQpd, Layout3SkipsFromTheHeaderBlocksAndBuildsItsPages) {
     const uint32_t e = k == 2 ? 13 : 12;
     StoreLE32(&expect[64], e);
     StoreLE32(&expect[320], e);
-    const Bytes sp = qpdtest::SpareV1Marked(expect, Bytes(pattern.begin() + 2048, pattern.end()), true, e);
+    const Bytes sp = qpdtest::SpareMarked(expect, Bytes(pattern.begin() + 2048, pattern.end()), 1, &e);
     std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
     EXPECT_EQ(page, expect) << k;
   }
@@ -338,7 +338,7 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
         StoreLE16(&expect[0], 1);       // q of entry 2 in a group of two
         StoreLE16(&expect[64 - 16 + 2], 2);
       }
-      const Bytes sp = qpdtest::SpareV1Marked(expect, ImageSpare(12, 0), false, 0);
+      const Bytes sp = qpdtest::SpareMarked(expect, ImageSpare(12, 0), 1);
       std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
       EXPECT_EQ(page, expect) << k;
     }
@@ -399,6 +399,49 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
     EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_SCHEME);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a.data[k], nullptr);
     Released(s);
+  }
+}
+
+// The FDM 4 pattern page and the FDM 5 mapping-table page code all four
+// sectors of the page, in both spare layouts and both releases.
+TEST_F(MtkQpd, MarkerPagesCodeEverySector) {
+  for (uint32_t id : {kQpd, kV306}) {
+    for (int ecc : {1, 2}) {
+      SCOPED_TRACE(std::to_string(id) + " ECC version " + std::to_string(ecc));
+      Job j = Layout3();
+      j.ecc = ecc;
+      BadBlockMgr* s = Scheme(id, j);
+      ASSERT_NE(s, nullptr) << LastText();
+      ASSERT_EQ(PowerUp(*s, {{}, {}, {16}, {}}), 0);
+      const Bytes pattern(m_image.begin() + j.mapOffset - kPageBytes, m_image.begin() + j.mapOffset);
+      for (int k : {0, 2}) {
+        Bytes expect = pattern;
+        const uint32_t e = k == 2 ? 13 : 12;
+        StoreLE32(&expect[64], e);
+        StoreLE32(&expect[320], e);
+        const Bytes sp = qpdtest::SpareMarked(expect, Bytes(pattern.begin() + 2048, pattern.end()), ecc, &e);
+        std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+        EXPECT_EQ(Built(*s, 20, 0, k), expect) << "pattern page, socket index " << k;
+      }
+      Released(s);
+
+      j = Layout1();
+      j.ecc = ecc;
+      s = Scheme(id, j);
+      ASSERT_NE(s, nullptr) << LastText();
+      ASSERT_EQ(PowerUp(*s, {{}, {40, 41}, {}, {}}), 0);
+      for (int k : {0, 1}) {
+        Bytes expect = ImagePage(12, 0);
+        if (k == 1) {
+          StoreLE16(&expect[0], 1);
+          StoreLE16(&expect[64 - 16 + 2], 2);
+        }
+        const Bytes sp = qpdtest::SpareMarked(expect, ImageSpare(12, 0), ecc);
+        std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+        EXPECT_EQ(Built(*s, 12, 0, k), expect) << "mapping-table page, socket index " << k;
+      }
+      Released(s);
+    }
   }
 }
 
