@@ -445,6 +445,39 @@ TEST_F(MtkQpd, MarkerPagesCodeEverySector) {
   }
 }
 
+// The group-0 reserve cursor names the next entry a replacement would
+// take: the mapping block may take the entry at the cursor (no data block
+// holds it), but none below it.
+TEST_F(MtkQpd, Fdm5MappingBlockSearchEndsBelowTheReserveCursor) {
+  for (uint32_t id : {kQpd, kV306}) {
+    SCOPED_TRACE(id);
+    Job j = Layout1();
+    qpdtest::ParamsSet(Host(), j);
+    m_image = ImageOf(j, 40);
+    // One group: data entry 0 (40), reserve entries 1..3 (41, 42, 43).
+    uint8_t* h = &m_image[11ull * kBlockBytes];
+    const uint32_t hdr[8] = {1, 1, 4, 1, 0, 1, 0, 64};
+    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
+    for (uint32_t e = 0; e < 4; ++e) StoreLE32(h + 48 + 4 * e, (40 + e) << 8);
+    Host().ImageSet(m_image);
+    BadBlockMgr* s = Build(id, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    ASSERT_NE(s, nullptr) << LastText();
+    const size_t reports = Host().FailuresGet().size();
+    // Socket index 2: the data block replaced by entry 1, the cursor at
+    // entry 2, which becomes the mapping block; index 3: the cursor past
+    // entry 2, no entry left above it.
+    ASSERT_EQ(PowerUp(*s, {{}, {43}, {40, 43}, {40, 41, 43}}), 0);
+    EXPECT_EQ(Translate(*s, 13), std::vector<uint32_t>({40, 40, 41, 42}));  // the data block
+    const std::vector<uint32_t> mapping = Translate(*s, 12);
+    EXPECT_EQ(std::vector<uint32_t>(mapping.begin(), mapping.begin() + 3), std::vector<uint32_t>({43, 42, 42}));
+    EXPECT_TRUE(EventLogHas("Found too many bad blocks on DUT1, Can not allocate FS remap block \n"));
+    ASSERT_EQ(Host().FailuresGet().size(), reports + 1);
+    EXPECT_EQ(Host().FailuresGet().back().ucMask, 8u);
+    Released(s);
+    Host().RecordsClear();
+  }
+}
+
 TEST_F(MtkQpd, V306RotatesAMarkedPartitionAndCarriesTheUAndBImages) {
   Job j = Layout1();
   j.parts[2].attr = 0x10;  // a U-Image before the B-Image, the last code
