@@ -67,6 +67,16 @@ inline void ParamsSet(sim::SimHost& h, const Job& j) {
   }
 }
 
+// An FDM 5 region whose first block is image block `block` (64 pages of
+// 2112 bytes a block): the header's first eight words, then the block
+// table's entries ((block << 8) | group).
+inline void RegionWrite(Bytes& img, uint32_t block, const std::vector<uint32_t>& header,
+                        const std::vector<uint32_t>& table) {
+  uint8_t* h = &img[static_cast<size_t>(block) * 64 * 2112];
+  for (size_t w = 0; w < header.size(); ++w) StoreLE32(h + 4 * w, header[w]);
+  for (size_t e = 0; e < table.size(); ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+}
+
 // Version-1 spare of a control page (marker 0): the code of each 512-byte
 // sector from spare byte 44, then the 16-bit sum of the first 31 words.
 inline Bytes SpareV1Control(const Bytes& page, const Bytes& imageSpare) {

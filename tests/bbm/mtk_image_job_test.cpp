@@ -134,11 +134,8 @@ TEST(MtkImageJob, QpdV306Layout1Fdm5OnTheDevices) {
   j.parts = {{1, 2, 0, 0}, {3, 2, 0, 0}, {5, 1, 0, 0}, {6, 2, 0, 0}, {8, 3, 0x01, 0}, {11, 3, 0x04, 0}};
   Bytes image = Patterned(31);
   for (uint32_t i = 0; i < 60; ++i) StoreLE32(&image[30 * kBlockBytes + 4 + 4 * i], i);
-  uint8_t* h = &image[11 * kBlockBytes];
-  const uint32_t hdr[8] = {1, 2, 5, 1, 0, 1, 0, 64};
-  for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-  const uint32_t table[5] = {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8};
-  for (int e = 0; e < 5; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+  qpdtest::RegionWrite(image, 11, {1, 2, 5, 1, 0, 1, 0, 64},
+                       {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8});
   StdNandJob job(schemejob::World(0xB9, {{}, {40}, {3}, {50}}, image));
   qpdtest::ParamsSet(job.Host(), j);
   ASSERT_TRUE(schemejob::ProgramVerifyRun(job));

@@ -66,11 +66,8 @@ Bytes ImageOf(const Job& j, uint32_t blocks) {
       StoreLE32(&img[x + (x / 2048) * 64], i);
     }
     // The region at logical 11: header block, mapping block 12, data 13.
-    uint8_t* h = &img[11ull * kBlockBytes];
-    const uint32_t hdr[8] = {1, 2, 5, 1, 0, 1, 0, 64};
-    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-    const uint32_t table[5] = {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8 | 0, 50u << 8 | 0};
-    for (int e = 0; e < 5; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+    qpdtest::RegionWrite(img, 11, {1, 2, 5, 1, 0, 1, 0, 64},
+                         {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8 | 0, 50u << 8 | 0});
   }
   return img;
 }
@@ -455,10 +452,7 @@ TEST_F(MtkQpd, Fdm5MappingBlockSearchEndsBelowTheReserveCursor) {
     qpdtest::ParamsSet(Host(), j);
     m_image = ImageOf(j, 40);
     // One group: data entry 0 (40), reserve entries 1..3 (41, 42, 43).
-    uint8_t* h = &m_image[11ull * kBlockBytes];
-    const uint32_t hdr[8] = {1, 1, 4, 1, 0, 1, 0, 64};
-    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-    for (uint32_t e = 0; e < 4; ++e) StoreLE32(h + 48 + 4 * e, (40 + e) << 8);
+    qpdtest::RegionWrite(m_image, 11, {1, 1, 4, 1, 0, 1, 0, 64}, {40u << 8, 41u << 8, 42u << 8, 43u << 8});
     Host().ImageSet(m_image);
     BadBlockMgr* s = Build(id, SchemeParams(&Host(), kDev, kBadMax, kDev));
     ASSERT_NE(s, nullptr) << LastText();
@@ -524,12 +518,7 @@ TEST_F(MtkQpd, Fdm5BoundsRegionsRecordsAndTheBlockTableSearch) {
     j.parts[5] = {11, 300, 0x04, 0};
     qpdtest::ParamsSet(Host(), j);
     Bytes img = ImageOf(j, 320);
-    for (uint32_t b = 11; b < 311; ++b) {
-      uint8_t* h = &img[static_cast<size_t>(b) * kBlockBytes];
-      const uint32_t hdr[8] = {0, 1, 1, 0, 0, 1, 0, 64};
-      for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-      StoreLE32(h + 48, 60u << 8);
-    }
+    for (uint32_t b = 11; b < 311; ++b) qpdtest::RegionWrite(img, b, {0, 1, 1, 0, 0, 1, 0, 64}, {60u << 8});
     Host().ImageSet(img);
     BadBlockMgr* s = Constructed(kQpd, SchemeParams(&Host(), kDev, kBadMax, kDev));
     EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
@@ -555,11 +544,8 @@ TEST_F(MtkQpd, Fdm5BoundsRegionsRecordsAndTheBlockTableSearch) {
     Job j = Layout1();
     qpdtest::ParamsSet(Host(), j);
     m_image = ImageOf(j, 40);
-    uint8_t* h = &m_image[11ull * kBlockBytes];
-    const uint32_t hdr[8] = {1, 2, 6, 2, 0, 2, 0, 64};
-    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-    const uint32_t table[6] = {40u << 8 | 1, 40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8};
-    for (int e = 0; e < 6; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+    qpdtest::RegionWrite(m_image, 11, {1, 2, 6, 2, 0, 2, 0, 64},
+                         {40u << 8 | 1, 40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8});
     Host().ImageSet(m_image);
     BadBlockMgr* s = Build(kQpd, SchemeParams(&Host(), kDev, 1, kDev));
     ASSERT_NE(s, nullptr) << LastText();
