@@ -142,9 +142,10 @@ bool BBMgr_MTK_FDM45::PartitionTablePageIs(uint32_t block, uint32_t page) const 
 void BBMgr_MTK_FDM45::SpareLayoutApply(uint8_t* page, bool pattern, uint32_t value) const {
   const bool four = m_page_size == kFourSectorWords;
   if (m_version == 2)
-    MtkSpareV2Set(page, m_mainarea_sz_bytes, four, pattern);
+    MtkSpareV2Set(page, m_mainarea_sz_bytes, four, pattern, MTK_MARKED_SECTORS_FILE_TRANS);
   else
-    MtkSpareV1Set(page, m_mainarea_sz_bytes, m_spare_sz_bytes, four, pattern, true, value);
+    MtkSpareV1Set(page, m_mainarea_sz_bytes, m_spare_sz_bytes, four, pattern, MTK_MARKED_SECTORS_FILE_TRANS, true,
+                  value);
 }
 
 void BBMgr_MTK_FDM45::PartitionTagSet(uint8_t* slot, uint32_t j) const {

@@ -252,17 +252,24 @@ void BBMgr_MTK_QPD_V310::InitFSData() {
       // A region the walk and the placement can trust: inside its image and
       // not empty, groups that fit the entries' group byte, its data and
       // reserve inside its table, the tables of all regions no more entries
-      // than the device has blocks, a mapping table of two bytes an entry
-      // and the 16 bytes of group rows, at most a page more.
-      const uint64_t tableMax = (2ull * r.PhysicalBlkNum + 16 + M - 1) / M * M;
+      // than the device has blocks, a mapping table that holds its 16 bytes
+      // of group rows (its mapping blocks lie inside the image).
       if (regionEnd > end || regionEnd == b || r.GroupNum == 0 || r.GroupNum > 256 ||
           r.PhysicalBlkNum < r.DataBlknum || r.RvdBlkStartAddr > r.PhysicalBlkNum ||
-          entries + r.PhysicalBlkNum > m_dev_blocks || r.mapping_table_size < 16 || r.mapping_table_size > tableMax)
+          entries + r.PhysicalBlkNum > m_dev_blocks || r.mapping_table_size < 16)
         ErrorRaise(ERR_ALG, __LINE__, __FILE__, kImError);
+      // Placement writes the data blocks' rows from byte 0 and the group
+      // rows in the last 16 bytes: only their pages are kept per socket, so
+      // the buffers hold a few pages a region whatever the table's size.
+      r.tablePages = static_cast<uint32_t>((uint64_t{r.mapping_table_size} + M - 1) / M);
+      const uint64_t rows = (2ull * r.DataBlknum + M - 1) / M;
+      r.rowPages = static_cast<uint32_t>(rows < r.tablePages ? rows : r.tablePages);
+      r.groupPage = (r.mapping_table_size - 16) / M;
+      if (r.groupPage <= r.rowPages) r.rowPages = r.groupPage = r.tablePages;
       r.tableAt = static_cast<uint32_t>(entries);
       r.mapAt = static_cast<uint32_t>(mapping);
       entries += r.PhysicalBlkNum;
-      mapping += uint64_t{(r.mapping_table_size + M - 1) / M} * m_page_sz_bytes;
+      mapping += (uint64_t{r.rowPages} + r.tablePages - r.groupPage) * m_page_sz_bytes;
       EnableBlocks(static_cast<uint32_t>(b + r.HB), static_cast<uint32_t>(regionEnd));
       m_vRegions.push_back(r);
       b = regionEnd;
@@ -492,13 +499,15 @@ int BBMgr_MTK_QPD_V310::MakeFSRemapTable(int s) {
   if (m_dev_word_size != 1 && m_dev_word_size != 2) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Unsupported data width.\n");
   for (const Region& r : m_vRegions) {
     const uint32_t* table = m_pRegionTables + r.tableAt;
-    uint8_t* buf = m_pMapping[s] + r.mapAt;
-    const uint32_t pages = (r.mapping_table_size + M - 1) / M;
-    GetImageData(B * (uint64_t{r.start} + r.HB), buf, pages * P, false, false);
+    const uint64_t mappingAt = B * (uint64_t{r.start} + r.HB);
+    if (r.rowPages) GetImageData(mappingAt, m_pMapping[s] + r.mapAt, r.rowPages * P, false, false);
+    if (r.groupPage < r.tablePages)
+      GetImageData(mappingAt + uint64_t{r.groupPage} * P, m_pMapping[s] + MappingPageAt(r, r.groupPage),
+                   (r.tablePages - r.groupPage) * P, false, false);
     // Mapping-table byte x, little-endian (a 16-bit device's bus word).
     auto put = [&](uint64_t x, uint32_t v) {
       if (x + 2 > r.mapping_table_size) return;
-      uint8_t* at = buf + (x / M) * P + x % M;
+      uint8_t* at = m_pMapping[s] + MappingPageAt(r, x / M) + x % M;
       if (m_dev_word_size == 2)
         StoreBE16(at, static_cast<uint16_t>(v));
       else
@@ -650,6 +659,13 @@ void BBMgr_MTK_QPD_V310::MakeSpacePage(uint8_t* page, int s) const {
   StoreLE32(page + 4 * 67, sum);
 }
 
+uint32_t BBMgr_MTK_QPD_V310::MappingPageAt(const Region& r, uint64_t p) const {
+  if (p < r.rowPages) return r.mapAt + static_cast<uint32_t>(p) * m_page_sz_bytes;
+  if (p >= r.groupPage && p < r.tablePages)
+    return r.mapAt + static_cast<uint32_t>(r.rowPages + (p - r.groupPage)) * m_page_sz_bytes;
+  return V310_NONE;
+}
+
 uint32_t BBMgr_MTK_QPD_V310::MappingRegionGet(uint32_t logical) const {
   for (uint32_t i = 0; i < m_vRegions.size(); ++i) {
     const Region& r = m_vRegions[i];
@@ -733,9 +749,11 @@ void BBMgr_MTK_QPD_V310::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
       if (r >= m_vRegions.size() || !m_pMapping[s])
         ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Algo logic error!.\n");
       const Region& reg = m_vRegions[r];
-      const uint64_t at = reg.mapAt + (uint64_t{block - (reg.start + reg.HB)} * m_pages_per_blk + page) * P;
-      if (at + P > m_dwMappingBytes) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Algo logic error!.\n");
-      std::memcpy(b, m_pMapping[s] + at, P);
+      const uint64_t p = uint64_t{block - (reg.start + reg.HB)} * m_pages_per_blk + page;
+      if (p >= reg.tablePages) ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Algo logic error!.\n");
+      // A page that placement does not write is the image's, as b holds it.
+      const uint32_t at = MappingPageAt(reg, p);
+      if (at != V310_NONE) std::memcpy(b, m_pMapping[s] + at, P);
       built[s] = true;
     }
     if (built[s]) {

@@ -66,7 +66,12 @@ class BBMgr_MTK_QPD_V310 : public BBMgr_Qualcomm {
     uint32_t start;  // first logical block
     uint32_t HB, nMap, GroupNum, PhysicalBlkNum, DataBlknum, RvdBlkStartAddr, mapping_table_size;
     uint32_t tableAt;  // its block table's first entry in m_pRegionTables
-    uint32_t mapAt;    // its mapping buffer's offset in a socket's buffer
+    // Its mapping buffer, at mapAt in a socket's buffers: of the table's
+    // pages those that placement writes, pages 0 .. rowPages - 1 (the data
+    // blocks' rows) and, from groupPage on, the pages of the 16 bytes of
+    // group rows; the others stay the image's.
+    uint32_t mapAt;
+    uint32_t rowPages, groupPage, tablePages;
   };
   // Placement results of one image: w0 start page, w1 end of the reserved
   // area, w2 last page used.
@@ -118,6 +123,9 @@ class BBMgr_MTK_QPD_V310 : public BBMgr_Qualcomm {
   void RemarkPageBuild(uint8_t* page, uint32_t pageNo) const;
   // The region whose mapping blocks hold logical block L; none: size().
   uint32_t MappingRegionGet(uint32_t logical) const;
+  // Page p of a region's mapping table in a socket's buffers; V310_NONE for
+  // a page the buffers do not hold.
+  uint32_t MappingPageAt(const Region& r, uint64_t p) const;
 
   uint32_t CodeStart(uint32_t c) const { return m_pImageTable[c].start; }
   bool LastIsBImage() const {

@@ -222,7 +222,8 @@ bool MtkFileTransScheme::FsPlace(int s) {
 }
 
 void MtkFileTransScheme::SpareLayoutApply(uint8_t* page, bool pattern, uint32_t value) const {
-  MtkSpareV1Set(page, m_mainarea_sz_bytes, m_spare_sz_bytes, m_page_size == kFourSectorWords, pattern, true, value);
+  MtkSpareV1Set(page, m_mainarea_sz_bytes, m_spare_sz_bytes, m_page_size == kFourSectorWords, pattern,
+                MTK_MARKED_SECTORS_FILE_TRANS, true, value);
 }
 
 void MtkFileTransScheme::HeaderPageBuild(int s, uint8_t* page) const {

@@ -620,9 +620,9 @@ int MtkQpdScheme::BadBlocksReadNotify() {
 void MtkQpdScheme::SpareApply(uint8_t* page, bool marker, uint32_t w) const {
   const bool four = MainBytes() == 2048;
   if (m_dwEccVersion == 2)
-    MtkSpareV2Set(page, MainBytes(), four, marker);
+    MtkSpareV2Set(page, MainBytes(), four, marker, MTK_MARKED_SECTORS_QPD);
   else
-    MtkSpareV1Set(page, MainBytes(), m_spare_sz_bytes, four, marker, marker && !Fdm5(), w);
+    MtkSpareV1Set(page, MainBytes(), m_spare_sz_bytes, four, marker, MTK_MARKED_SECTORS_QPD, marker && !Fdm5(), w);
 }
 
 void MtkQpdScheme::ExHeaderEntriesSet(int s, uint8_t* exh) const {

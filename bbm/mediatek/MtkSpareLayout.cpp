@@ -5,11 +5,11 @@
 #include "platform/byteorder.h"
 
 void MtkSpareV1Set(uint8_t* page, uint32_t main_bytes, uint32_t spare_bytes, bool four, bool marker,
-                   bool value_written, uint32_t value) {
+                   uint32_t marked, bool value_written, uint32_t value) {
   uint8_t* spare = page + main_bytes;
   if (marker) {
     if (four) {
-      for (uint32_t i = 0; i < 2; ++i) GetECCVal(page + 512 * i, spare + 16 * i + 8);
+      for (uint32_t i = 0; i < marked && i < 4; ++i) GetECCVal(page + 512 * i, spare + 16 * i + 8);
     } else {
       GetECCVal(page, spare);
     }
@@ -24,9 +24,9 @@ void MtkSpareV1Set(uint8_t* page, uint32_t main_bytes, uint32_t spare_bytes, boo
   MtkSpareChecksumSet(spare, spare_bytes);
 }
 
-void MtkSpareV2Set(uint8_t* page, uint32_t main_bytes, bool four, bool marker) {
+void MtkSpareV2Set(uint8_t* page, uint32_t main_bytes, bool four, bool marker, uint32_t marked) {
   uint8_t* spare = page + main_bytes;
-  const uint32_t sectors = four ? (marker ? 2 : 4) : 1;
+  const uint32_t sectors = four ? (marker && marked < 4 ? marked : 4) : 1;
   for (uint32_t i = 0; i < sectors; ++i) {
     uint8_t* q = spare + (four ? 16 * i + 8 : 8);
     make_ecc_256_ECC2(q, page + 512 * i);

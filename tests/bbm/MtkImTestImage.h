@@ -10,6 +10,7 @@
 
 #include "platform/byteorder.h"
 #include "tests/bbm/BbmFixture.h"
+#include "tests/bbm/BinaryBchReference.h"
 
 namespace imtest {
 
@@ -106,6 +107,26 @@ inline Bytes Interleaved(const Bytes& img) {
   for (int k = 0; k < 4; ++k) {
     std::memcpy(&dev[528 * k], &img[512 * k], 512);
     std::memcpy(&dev[528 * k + 512], &img[2048 + 16 * k], 16);
+  }
+  return dev;
+}
+
+// A page the scheme builds as the controller gets it: interleaved, each
+// sector's parity by long division by the 4-bit code's generator, its 520
+// bytes taken from bit 0 of byte 0 on, x^k at byte 520 + (51 - k) / 8, bit
+// (51 - k) % 8; the high nibble of byte 526 and byte 527 kept.
+inline Bytes DevicePage(const Bytes& imagePage) {
+  const uint64_t generator = 0x14523043AB86ABull;
+  bchref::Bits g(53);
+  for (int i = 0; i < 53; ++i) g[i] = static_cast<uint8_t>(generator >> i & 1);
+  Bytes dev = Interleaved(imagePage);
+  for (int q = 0; q < 4; ++q) {
+    uint8_t* sector = &dev[528 * q];
+    const bchref::Bits r = bchref::Remainder(bchref::BitsOf(Bytes(sector, sector + 520), false), g);
+    for (int i = 520; i < 526; ++i) sector[i] = 0;
+    sector[526] &= 0xF0;
+    for (int k = 0; k < 52; ++k)
+      if (r[k]) sector[520 + (51 - k) / 8] |= static_cast<uint8_t>(1u << ((51 - k) % 8));
   }
   return dev;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bbm/ecc/HammingMtkSpare.h"
 #include "platform/byteorder.h"
 #include "sim/host/SimHost.h"
+#include "tests/bbm/MtkSpareReference.h"
 
 namespace qpdtest {
 
@@ -67,24 +67,27 @@ inline void ParamsSet(sim::SimHost& h, const Job& j) {
   }
 }
 
-// Version-1 spare of a control page (marker 0): GetECCVal of each 512-byte
-// sector from spare byte 44, then the 16-bit sum of the first 31 words.
-inline Bytes SpareV1Control(const Bytes& page, const Bytes& imageSpare) {
-  Bytes sp = imageSpare;
-  for (int i = 0; i < 4; ++i) GetECCVal(page.data() + 512 * i, &sp[44 + 4 * i]);
-  uint32_t sum = 0;
-  for (int k = 0; k < 31; ++k) sum += sp[2 * k] | sp[2 * k + 1] << 8;
-  sp[62] = static_cast<uint8_t>(sum), sp[63] = static_cast<uint8_t>(sum >> 8);
-  return sp;
+// An FDM 5 region whose first block is image block `block` (64 pages of
+// 2112 bytes a block): the header's first eight words, then the block
+// table's entries ((block << 8) | group).
+inline void RegionWrite(Bytes& img, uint32_t block, const std::vector<uint32_t>& header,
+                        const std::vector<uint32_t>& table) {
+  uint8_t* h = &img[static_cast<size_t>(block) * 64 * 2112];
+  for (size_t w = 0; w < header.size(); ++w) StoreLE32(h + 4 * w, header[w]);
+  for (size_t e = 0; e < table.size(); ++e) StoreLE32(h + 48 + 4 * e, table[e]);
 }
 
-// Version-1 spare with the marker: sectors 0 and 1 at 16i + 8, and the value
-// at byte 4 when there is one.
-inline Bytes SpareV1Marked(const Bytes& page, const Bytes& imageSpare, bool withValue, uint32_t w) {
-  Bytes sp = imageSpare;
-  for (int i = 0; i < 2; ++i) GetECCVal(page.data() + 512 * i, &sp[16 * i + 8]);
-  if (withValue) StoreLE32(&sp[4], w);
-  return sp;
+// Version-1 spare of a control page (marker 0): the code of each 512-byte
+// sector from spare byte 44, then the 16-bit sum of the first 31 words.
+inline Bytes SpareV1Control(const Bytes& page, const Bytes& imageSpare) {
+  return mtkref::SpareControl(page, imageSpare, 1);
+}
+
+// The spare of a pattern or mapping-table page: every one of the four
+// sectors coded at 16i + 8 (and, version 2, its 8 spare bytes' code at
+// 16i + 14); version 1 with the FDM 4 value at byte 4.
+inline Bytes SpareMarked(const Bytes& page, const Bytes& imageSpare, int ecc, const uint32_t* value = nullptr) {
+  return mtkref::SpareMarked(page, imageSpare, ecc, 4, value);
 }
 
 // The space page's 68 words as records: for each of the 14 partitions from

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/ecc/HammingMtkSpare.h"
 #include "platform/byteorder.h"
+#include "tests/bbm/MtkSpareReference.h"
 #include "tests/bbm/SchemeJob.h"
 
 namespace {
@@ -79,23 +79,13 @@ class MtkFdm45 : public SchemeJob {
   }
   // Version-1 control spare: four codes from byte 44, the checksum.
   static Bytes SpareV1(const Bytes& page, const uint8_t* image) {
-    Bytes sp(image + 2048, image + kPageBytes);
-    for (int i = 0; i < 4; ++i) GetECCVal(page.data() + 512 * i, &sp[44 + 4 * i]);
-    uint32_t sum = 0;
-    for (int j = 0; j < 31; ++j) sum += sp[2 * j] | sp[2 * j + 1] << 8;
-    sp[62] = static_cast<uint8_t>(sum), sp[63] = static_cast<uint8_t>(sum >> 8);
-    return sp;
+    return mtkref::SpareControl(page, Bytes(image + 2048, image + kPageBytes), 1);
   }
   // Version 2: the two codes of each sector at 16i + 8, with the marker the
   // code of the sector's 8 spare bytes behind them (sectors 0 and 1 only).
   static Bytes SpareV2(const Bytes& page, const uint8_t* image, bool marker) {
-    Bytes sp(image + 2048, image + kPageBytes);
-    for (int i = 0; i < (marker ? 2 : 4); ++i) {
-      make_ecc_256_ECC2(&sp[16 * i + 8], page.data() + 512 * i);
-      make_ecc_256_ECC2(&sp[16 * i + 11], page.data() + 512 * i + 256);
-      if (marker) make_ecc_8_ECC2(&sp[16 * i + 14], &sp[16 * i]);
-    }
-    return sp;
+    const Bytes spare(image + 2048, image + kPageBytes);
+    return marker ? mtkref::SpareMarked(page, spare, 2, 2) : mtkref::SpareControl(page, spare, 2);
   }
   const std::vector<std::vector<uint32_t>> m_bad = {{}, {2, 9}, {69}, {12, 13}};
 };
@@ -270,22 +260,29 @@ TEST_F(MtkFdm45, PartitionTablePageWithFeatureBitZeroAndVersionTwo) {
   EXPECT_EQ(Bytes(page.begin() + 2048, page.end()), SpareV2(page, img, false));  // no checksum
 }
 
-TEST_F(MtkFdm45, PatternPageWithVersionTwo) {
-  Host().ParamSet("Version", 2);
-  BadBlockMgr* s = Scheme();
-  ASSERT_NE(s, nullptr) << LastText();
-  ASSERT_EQ(PowerUp(*s, {{}, {}, {256, 257, 258, 259, 260}, {}}), 0);
-  ImageWindow w(260, 1);
-  Patterned(w, 260, 0);
-  const Bytes page = Built(*s, 260, 0, 2, w);
-  ASSERT_EQ(page.size(), kPageBytes);
-  Bytes expect(w.Page(260, 0), w.Page(260, 0) + kPageBytes);
-  StoreLE32(&expect[64], 17);
-  StoreLE32(&expect[320], 17);
-  const Bytes sp = SpareV2(expect, w.Page(260, 0), true);
-  std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
-  EXPECT_EQ(page, expect);
-  EXPECT_EQ(Translate(*s, 260)[2], 261u);  // the first good block of the region
+// The pattern page codes sectors 0 and 1 only, in either spare layout;
+// version 1 also carries the value at spare byte 4.
+TEST_F(MtkFdm45, PatternPageCodesTwoSectors) {
+  for (int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    Host().ParamSet("Version", version);
+    BadBlockMgr* s = Scheme();
+    ASSERT_NE(s, nullptr) << LastText();
+    ASSERT_EQ(PowerUp(*s, {{}, {}, {256, 257, 258, 259, 260}, {}}), 0);
+    ImageWindow w(260, 1);
+    Patterned(w, 260, 0);
+    const Bytes page = Built(*s, 260, 0, 2, w);
+    ASSERT_EQ(page.size(), kPageBytes);
+    Bytes expect(w.Page(260, 0), w.Page(260, 0) + kPageBytes);
+    const uint32_t e = 17;
+    StoreLE32(&expect[64], e);
+    StoreLE32(&expect[320], e);
+    const Bytes sp = mtkref::SpareMarked(expect, Bytes(expect.begin() + 2048, expect.end()), version, 2, &e);
+    std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+    EXPECT_EQ(page, expect);
+    EXPECT_EQ(Translate(*s, 260)[2], 261u);  // the first good block of the region
+    Released(s);
+  }
 }
 
 }  // namespace

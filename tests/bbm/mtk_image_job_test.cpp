@@ -5,6 +5,7 @@
 // next power-up by their re-mark pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,9 +113,14 @@ TEST(MtkImageJob, QpdLayout3PagesOnTheDevices) {
     const Bytes table = job.Dev(s).PageGet(phys(8), 0);
     for (uint32_t t = 0; t < 3; ++t) EXPECT_EQ(LoadLE32(&table[4 * t]), phys(9 + t)) << t;
     // Region 0 from 15: pattern block at its first good block.
-    const Bytes pattern = job.Dev(s).PageGet(15, 0);
-    EXPECT_EQ(LoadLE32(&pattern[64]), s == 2 ? 13u : 12u);
-    EXPECT_EQ(LoadLE32(&pattern[2048 + 4]), s == 2 ? 13u : 12u);
+    // The image's page before the map table, every sector coded.
+    const uint32_t e = s == 2 ? 13 : 12;
+    Bytes expect(image.begin() + j.mapOffset - kPageBytes, image.begin() + j.mapOffset);
+    StoreLE32(&expect[64], e);
+    StoreLE32(&expect[320], e);
+    const Bytes sp = qpdtest::SpareMarked(expect, Bytes(expect.begin() + 2048, expect.end()), 1, &e);
+    std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+    EXPECT_EQ(job.Dev(s).PageGet(15, 0), expect);
   }
 }
 
@@ -128,11 +134,8 @@ TEST(MtkImageJob, QpdV306Layout1Fdm5OnTheDevices) {
   j.parts = {{1, 2, 0, 0}, {3, 2, 0, 0}, {5, 1, 0, 0}, {6, 2, 0, 0}, {8, 3, 0x01, 0}, {11, 3, 0x04, 0}};
   Bytes image = Patterned(31);
   for (uint32_t i = 0; i < 60; ++i) StoreLE32(&image[30 * kBlockBytes + 4 + 4 * i], i);
-  uint8_t* h = &image[11 * kBlockBytes];
-  const uint32_t hdr[8] = {1, 2, 5, 1, 0, 1, 0, 64};
-  for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-  const uint32_t table[5] = {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8};
-  for (int e = 0; e < 5; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+  qpdtest::RegionWrite(image, 11, {1, 2, 5, 1, 0, 1, 0, 64},
+                       {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8});
   StdNandJob job(schemejob::World(0xB9, {{}, {40}, {3}, {50}}, image));
   qpdtest::ParamsSet(job.Host(), j);
   ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
@@ -152,6 +155,9 @@ TEST(MtkImageJob, QpdV306Layout1Fdm5OnTheDevices) {
     const Bytes mt = job.Dev(s).PageGet(mapping, 0);
     EXPECT_EQ(LoadLE16(&mt[0]), s == 1 ? 0u : LoadLE16(&image[12 * kBlockBytes]));
     EXPECT_EQ(LoadLE16(&mt[50]), s == 1 ? 1u : LoadLE16(&image[12 * kBlockBytes + 50]));
+    EXPECT_EQ(Bytes(mt.begin() + 2048, mt.end()),
+              qpdtest::SpareMarked(mt, Bytes(image.begin() + 12 * kBlockBytes + 2048,
+                                             image.begin() + 12 * kBlockBytes + kPageBytes), 1));
     const uint32_t data = s == 1 ? 41 : 40;
     EXPECT_EQ(job.Dev(s).PageGet(data, 3), Bytes(image.begin() + 13 * kBlockBytes + 3 * kPageBytes,
                                                   image.begin() + 13 * kBlockBytes + 4 * kPageBytes));
@@ -194,6 +200,34 @@ TEST(MtkImageJob, V310DevicesAreRecognisedAtTheNextPowerUp) {
   ASSERT_EQ(job.Op([&] { return job.Nand().PowerUp(); }), 0);
   EXPECT_NE(ose::DebugText().find("BB_GetBadBlockInfo(BadBlockInfo_p) return TRUE"), std::string::npos);
   EXPECT_EQ(job.Host().ImageOperationRun(job.Nand(), sim::SimHost::ImageOperation::kVerify), 0);
+}
+
+TEST(MtkImageJob, V310MappingTableLongerThanItsRows) {
+  // One region of two groups whose mapping table is 2100 bytes, one
+  // mapping block: data block 0 (group 1) and 1 (group 0) bad on socket
+  // index 3, replaced by reserve entries 2 and 3 (rows 1 and 1).
+  imtest::Im im;
+  im.regions[0] = {8, 1, 2, 2, 2, 2100, {50u << 8 | 1, 51u << 8, 52u << 8 | 1, 53u << 8, 60u << 8, 61u << 8}};
+  const Bytes image = imtest::ImageOf(im);
+  sim::SimWorldConfig cfg = schemejob::World(0xE8, {{}, {}, {}, {50, 51}}, image);
+  cfg.Param("Check BB Marker In DataFile", 0);
+  StdNandJob job(cfg);
+  ASSERT_TRUE(schemejob::ProgramVerifyRun(job));
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    // The mapping block (logical 9) on the highest group-0 entry, 61.
+    for (uint32_t p = 0; p < kPagesPerBlk; ++p) {
+      Bytes expect = schemejob::ImagePage(image, 9, p);
+      const bool built = s == 3 && p < 2;  // the pages below 2100 bytes
+      if (s == 3 && p == 0) StoreLE16(&expect[0], 1), StoreLE16(&expect[2], 1);
+      if (s == 3 && p == 1) StoreLE16(&expect[2084 - 2048], 2), StoreLE16(&expect[2086 - 2048], 2);
+      EXPECT_EQ(job.Dev(s).PageGet(61, p), built ? imtest::DevicePage(expect) : imtest::Interleaved(expect))
+          << "page " << p;
+    }
+    const uint32_t data[2] = {s == 3 ? 52u : 50u, s == 3 ? 53u : 51u};
+    for (uint32_t d = 0; d < 2; ++d)
+      EXPECT_EQ(job.Dev(s).PageGet(data[d], 7), imtest::Interleaved(schemejob::ImagePage(image, 10 + d, 7)));
+  }
 }
 
 }  // namespace

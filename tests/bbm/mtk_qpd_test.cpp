@@ -66,11 +66,8 @@ Bytes ImageOf(const Job& j, uint32_t blocks) {
       StoreLE32(&img[x + (x / 2048) * 64], i);
     }
     // The region at logical 11: header block, mapping block 12, data 13.
-    uint8_t* h = &img[11ull * kBlockBytes];
-    const uint32_t hdr[8] = {1, 2, 5, 1, 0, 1, 0, 64};
-    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-    const uint32_t table[5] = {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8 | 0, 50u << 8 | 0};
-    for (int e = 0; e < 5; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+    qpdtest::RegionWrite(img, 11, {1, 2, 5, 1, 0, 1, 0, 64},
+                         {40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8 | 0, 50u << 8 | 0});
   }
   return img;
 }
@@ -242,7 +239,7 @@ TEST_F(MtkQpd, Layout3SkipsFromTheHeaderBlocksAndBuildsItsPages) {
     const uint32_t e = k == 2 ? 13 : 12;
     StoreLE32(&expect[64], e);
     StoreLE32(&expect[320], e);
-    const Bytes sp = qpdtest::SpareV1Marked(expect, Bytes(pattern.begin() + 2048, pattern.end()), true, e);
+    const Bytes sp = qpdtest::SpareMarked(expect, Bytes(pattern.begin() + 2048, pattern.end()), 1, &e);
     std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
     EXPECT_EQ(page, expect) << k;
   }
@@ -338,7 +335,7 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
         StoreLE16(&expect[0], 1);       // q of entry 2 in a group of two
         StoreLE16(&expect[64 - 16 + 2], 2);
       }
-      const Bytes sp = qpdtest::SpareV1Marked(expect, ImageSpare(12, 0), false, 0);
+      const Bytes sp = qpdtest::SpareMarked(expect, ImageSpare(12, 0), 1);
       std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
       EXPECT_EQ(page, expect) << k;
     }
@@ -402,6 +399,79 @@ TEST_F(MtkQpd, Layout1Fdm5CodeAreaRegionsAndPages) {
   }
 }
 
+// The FDM 4 pattern page and the FDM 5 mapping-table page code all four
+// sectors of the page, in both spare layouts and both releases.
+TEST_F(MtkQpd, MarkerPagesCodeEverySector) {
+  for (uint32_t id : {kQpd, kV306}) {
+    for (int ecc : {1, 2}) {
+      SCOPED_TRACE(std::to_string(id) + " ECC version " + std::to_string(ecc));
+      Job j = Layout3();
+      j.ecc = ecc;
+      BadBlockMgr* s = Scheme(id, j);
+      ASSERT_NE(s, nullptr) << LastText();
+      ASSERT_EQ(PowerUp(*s, {{}, {}, {16}, {}}), 0);
+      const Bytes pattern(m_image.begin() + j.mapOffset - kPageBytes, m_image.begin() + j.mapOffset);
+      for (int k : {0, 2}) {
+        Bytes expect = pattern;
+        const uint32_t e = k == 2 ? 13 : 12;
+        StoreLE32(&expect[64], e);
+        StoreLE32(&expect[320], e);
+        const Bytes sp = qpdtest::SpareMarked(expect, Bytes(pattern.begin() + 2048, pattern.end()), ecc, &e);
+        std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+        EXPECT_EQ(Built(*s, 20, 0, k), expect) << "pattern page, socket index " << k;
+      }
+      Released(s);
+
+      j = Layout1();
+      j.ecc = ecc;
+      s = Scheme(id, j);
+      ASSERT_NE(s, nullptr) << LastText();
+      ASSERT_EQ(PowerUp(*s, {{}, {40, 41}, {}, {}}), 0);
+      for (int k : {0, 1}) {
+        Bytes expect = ImagePage(12, 0);
+        if (k == 1) {
+          StoreLE16(&expect[0], 1);
+          StoreLE16(&expect[64 - 16 + 2], 2);
+        }
+        const Bytes sp = qpdtest::SpareMarked(expect, ImageSpare(12, 0), ecc);
+        std::copy(sp.begin(), sp.end(), expect.begin() + 2048);
+        EXPECT_EQ(Built(*s, 12, 0, k), expect) << "mapping-table page, socket index " << k;
+      }
+      Released(s);
+    }
+  }
+}
+
+// The group-0 reserve cursor names the next entry a replacement would
+// take: the mapping block may take the entry at the cursor (no data block
+// holds it), but none below it.
+TEST_F(MtkQpd, Fdm5MappingBlockSearchEndsBelowTheReserveCursor) {
+  for (uint32_t id : {kQpd, kV306}) {
+    SCOPED_TRACE(id);
+    Job j = Layout1();
+    qpdtest::ParamsSet(Host(), j);
+    m_image = ImageOf(j, 40);
+    // One group: data entry 0 (40), reserve entries 1..3 (41, 42, 43).
+    qpdtest::RegionWrite(m_image, 11, {1, 1, 4, 1, 0, 1, 0, 64}, {40u << 8, 41u << 8, 42u << 8, 43u << 8});
+    Host().ImageSet(m_image);
+    BadBlockMgr* s = Build(id, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    ASSERT_NE(s, nullptr) << LastText();
+    const size_t reports = Host().FailuresGet().size();
+    // Socket index 2: the data block replaced by entry 1, the cursor at
+    // entry 2, which becomes the mapping block; index 3: the cursor past
+    // entry 2, no entry left above it.
+    ASSERT_EQ(PowerUp(*s, {{}, {43}, {40, 43}, {40, 41, 43}}), 0);
+    EXPECT_EQ(Translate(*s, 13), std::vector<uint32_t>({40, 40, 41, 42}));  // the data block
+    const std::vector<uint32_t> mapping = Translate(*s, 12);
+    EXPECT_EQ(std::vector<uint32_t>(mapping.begin(), mapping.begin() + 3), std::vector<uint32_t>({43, 42, 42}));
+    EXPECT_TRUE(EventLogHas("Found too many bad blocks on DUT1, Can not allocate FS remap block \n"));
+    ASSERT_EQ(Host().FailuresGet().size(), reports + 1);
+    EXPECT_EQ(Host().FailuresGet().back().ucMask, 8u);
+    Released(s);
+    Host().RecordsClear();
+  }
+}
+
 TEST_F(MtkQpd, V306RotatesAMarkedPartitionAndCarriesTheUAndBImages) {
   Job j = Layout1();
   j.parts[2].attr = 0x10;  // a U-Image before the B-Image, the last code
@@ -448,12 +518,7 @@ TEST_F(MtkQpd, Fdm5BoundsRegionsRecordsAndTheBlockTableSearch) {
     j.parts[5] = {11, 300, 0x04, 0};
     qpdtest::ParamsSet(Host(), j);
     Bytes img = ImageOf(j, 320);
-    for (uint32_t b = 11; b < 311; ++b) {
-      uint8_t* h = &img[static_cast<size_t>(b) * kBlockBytes];
-      const uint32_t hdr[8] = {0, 1, 1, 0, 0, 1, 0, 64};
-      for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-      StoreLE32(h + 48, 60u << 8);
-    }
+    for (uint32_t b = 11; b < 311; ++b) qpdtest::RegionWrite(img, b, {0, 1, 1, 0, 0, 1, 0, 64}, {60u << 8});
     Host().ImageSet(img);
     BadBlockMgr* s = Constructed(kQpd, SchemeParams(&Host(), kDev, kBadMax, kDev));
     EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u);
@@ -479,11 +544,8 @@ TEST_F(MtkQpd, Fdm5BoundsRegionsRecordsAndTheBlockTableSearch) {
     Job j = Layout1();
     qpdtest::ParamsSet(Host(), j);
     m_image = ImageOf(j, 40);
-    uint8_t* h = &m_image[11ull * kBlockBytes];
-    const uint32_t hdr[8] = {1, 2, 6, 2, 0, 2, 0, 64};
-    for (int w = 0; w < 8; ++w) StoreLE32(h + 4 * w, hdr[w]);
-    const uint32_t table[6] = {40u << 8 | 1, 40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8};
-    for (int e = 0; e < 6; ++e) StoreLE32(h + 48 + 4 * e, table[e]);
+    qpdtest::RegionWrite(m_image, 11, {1, 2, 6, 2, 0, 2, 0, 64},
+                         {40u << 8 | 1, 40u << 8 | 1, 41u << 8 | 1, 42u << 8 | 1, 49u << 8, 50u << 8});
     Host().ImageSet(m_image);
     BadBlockMgr* s = Build(kQpd, SchemeParams(&Host(), kDev, 1, kDev));
     ASSERT_NE(s, nullptr) << LastText();

@@ -237,6 +237,52 @@ TEST_F(MtkV310, ImagesBeyondTheirMaximumOfBadBlocksFailTheSocket) {
   EXPECT_TRUE(EventLogHas("Not enough blocks on SKT 3 \n"));
 }
 
+// A region's mapping table takes any size from its 16 bytes of group rows
+// up to what its mapping blocks hold inside the image; of a table of two
+// blocks the pages below its size are built, the rows and the group rows
+// where they fall, the pages between them the image's.
+TEST_F(MtkV310, MappingTablesOfEverySizeTheirBlocksHold) {
+  const uint32_t BM = kPagesPerBlk * 2048;
+  for (uint32_t mts : {16u, 2048u, 2049u, 2100u, BM}) {
+    Im im;
+    im.regions[0].mts = mts;
+    EXPECT_NE(Scheme(im), nullptr) << mts << ": " << LastText();
+  }
+  // No room for the group rows; a second mapping block past the image.
+  for (uint32_t mts : {15u, BM + 1}) {
+    Im im;
+    im.regions[0].mts = mts;
+    Host().ImageSet(imtest::ImageOf(im));
+    BadBlockMgr* s = Constructed(kV310, SchemeParams(&Host(), kDev, kBadMax, kDev));
+    EXPECT_EQ(RunCode([&] { s->Initialize(); }), 553u) << mts;
+    EXPECT_EQ(LastText(), "IM File Error.\n") << mts;
+    Released(s);
+  }
+
+  Im im;
+  im.images[2].size = 5;  // header block 8, mapping blocks 9 and 10, data 11 and 12
+  im.regions[0].mts = BM + 100;
+  BadBlockMgr* s = Scheme(im);
+  ASSERT_NE(s, nullptr) << LastText();
+  ASSERT_EQ(PowerUp(*s, {{}, {}, {}, {50}}), 0);
+  EXPECT_EQ(Translate(*s, 9), std::vector<uint32_t>(4, 61));
+  EXPECT_EQ(Translate(*s, 10), std::vector<uint32_t>(4, 60));
+  EXPECT_EQ(Translate(*s, 11), std::vector<uint32_t>({50, 50, 50, 52}));
+  // Socket index 3: data block 0 took reserve entry 2, row 2 at byte 0 and
+  // the group's next row at the table's size less 16 (block 10, byte 84).
+  Bytes expect = ImagePage(9, 0);
+  StoreLE16(&expect[0], 2);
+  ExpectFields(Rebuilt(*s, 9, 0, 3), expect);
+  ExpectFields(Rebuilt(*s, 9, 40, 3), ImagePage(9, 40));
+  expect = ImagePage(10, 0);
+  StoreLE16(&expect[84], 3);
+  ExpectFields(Rebuilt(*s, 10, 0, 3), expect);
+  PageAnswer a = Page(*s, 10, 1);  // past the table
+  EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_IMAGE);
+  a = Page(*s, 9, 0);  // the sockets without replacements keep the image's table
+  EXPECT_EQ(Bytes(a.data[0], a.data[0] + kPageBytes), imtest::Interleaved(ImagePage(9, 0)));
+}
+
 TEST_F(MtkV310, RemarkPageAndItsIndicator) {
   Host().ParamTextSet("MTK: Rmark pattern", "PROGRAMMED ONCE");
   Host().ParamSet("MTK: Rmark pattern BI", 0x5678);
