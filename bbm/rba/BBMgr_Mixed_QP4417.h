@@ -59,6 +59,9 @@ class BBMgr_Mixed_QP4417 : public BadBlockMgr {
   void SystemPageBuild(int s);
   // Skip translation of a region f .. f + blocks - 1; the end block must lie inside.
   void RegionMap(int s, const Qp4417Partitions::Partition& p, uint32_t blocks, const char* error);
+  // A RAW window moved onto blocks first .. last, past its configured ones:
+  // refused when a block programmed with data of its own lands there.
+  void RawWindowFreeCheck(int s, uint32_t first, uint32_t last);
 
   Qp4417Partitions m_parts;
   uint32_t m_dwReservedBlks;  // R
