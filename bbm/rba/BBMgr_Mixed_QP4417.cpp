@@ -245,21 +245,25 @@ void BBMgr_Mixed_QP4417::MapBlocks() {
       std::snprintf(text, sizeof text, "Too many bad blocks in ARM DSP instance %u Partition\n", i);
       RegionMap(s, p, Parts::ARMDSP_REGION_BLOCKS, text);
     }
-    if (end > rawLast) RawWindowFreeCheck(s, rawLast + 1, end);
+    RawWindowFreeCheck(s);
   }
   m_flashapi_p->RangeUnitCommit();
 }
 
-void BBMgr_Mixed_QP4417::RawWindowFreeCheck(int s, uint32_t first, uint32_t last) {
+void BBMgr_Mixed_QP4417::RawWindowFreeCheck(int s) {
+  const uint32_t rawNext = m_dwRawStartBlk + Parts::RAW_WINDOW_BLOCKS;
+  const uint32_t first = m_startRaw[s] > rawNext ? m_startRaw[s] : rawNext;
+  const uint32_t last = m_endRaw[s];
+  if (first > last) return;
   // Every map sends a block to itself or further up, so only blocks up to
   // the window's end can land in it.
   const uint32_t progBlocks = NumBlocksProgGet();
   for (uint32_t b = 0; b <= last && b < progBlocks; ++b) {
-    if (b >= m_dwRawStartBlk && b < m_dwRawStartBlk + Parts::RAW_WINDOW_BLOCKS) continue;
+    if (b >= m_dwRawStartBlk && b < rawNext) continue;
     const uint32_t phys = m_dwBlockMap[s][b];
     if (phys == NOT_WRITTEN || phys < first || phys > last || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, b))
       continue;
-    dbgprintf("m_endRaw[socket]=%d, block %d programmed to %d\n", static_cast<int>(m_endRaw[s]), static_cast<int>(b),
+    dbgprintf("m_endRaw[socket]=%d, block %d programmed to %d\n", static_cast<int>(last), static_cast<int>(b),
               static_cast<int>(phys));
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Too many bad blocks in RAW Persitence Partition\n");
     return;
