@@ -231,7 +231,7 @@ TEST_F(MixedQp4417, TheRawWindowMovesBehindBadBlocks) {
 TEST_F(MixedQp4417, AWindowMovedOntoBlocksProgrammedWithTheirOwnDataIsRefused) {
   struct Row {
     const char* what;
-    std::vector<uint32_t> bad;       // on socket index 1
+    std::vector<uint32_t> bad;         // on socket index 1
     std::vector<uint32_t> programmed;  // the job's program range besides the RAW blocks
     bool refused;
   };

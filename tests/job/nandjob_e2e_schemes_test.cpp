@@ -314,10 +314,10 @@ class Qp4417Layout {
   }
   std::string SystemPage() const {
     std::string page(kPage, '\xFF');
-    Words(page, 0, {100, 192, 393216, 0x1234ABCD});     // ARM DSP 0: StartBlk, pages, SizeByte, checksum
-    Words(page, 100, {300, 0, 1, 1000, 1, 1});          // its companion
+    Words(page, 0, {100, 192, 393216, 0x1234ABCD});       // ARM DSP 0: StartBlk, pages, SizeByte, checksum
+    Words(page, 100, {300, 0, 1, 1000, 1, 1});            // its companion
     Words(page, 400, {m_start, m_start + 2, 180, 4095});  // RAW window, ARM DSP end, last block
-    Words(page, 416, {1});                              // one RSC partition
+    Words(page, 416, {1});                                // one RSC partition
     Words(page, 420, {0x000001, 3000, 0, 16, Skip(20, 20), 0, 2, 4096});
     Words(page, 2044, {0xAA551234});
     return page;
@@ -326,10 +326,12 @@ class Qp4417Layout {
   static std::string Descriptor(uint32_t k) {
     std::string page(kPage, '\xFF');
     page.replace(0, 512, 512, '\0');
-    Words(page, 0,
-          {0xA1ACED00, 0x80000000, 2, k + 1, 1, 0x40900000, 0x12345678, 0xA1ACEDEF, 0x0104886C, 0x00000700,
-           0x00800000, 0x00000080, 0x12923252, 0x000A0006, 0x1F300016, 0x03F27F13, 0x0001C621, 0x000007DF,
-           0x10912A0A, 0x00090005});
+    // Magic, StartBootAddr, pages, StartBlk, 1, fixed words, the second magic.
+    Words(page, 0, {0xA1ACED00, 0x80000000, 2, k + 1, 1, 0x40900000, 0x12345678, 0xA1ACEDEF});
+    // Words 8 to 19 of version 1.
+    Words(page, 32,
+          {0x0104886C, 0x00000700, 0x00800000, 0x00000080, 0x12923252, 0x000A0006, 0x1F300016, 0x03F27F13, 0x0001C621,
+           0x000007DF, 0x10912A0A, 0x00090005});
     return page;
   }
   static std::string ImagePage(uint32_t block, uint32_t page) {
