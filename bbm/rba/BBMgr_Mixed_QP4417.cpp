@@ -221,8 +221,14 @@ void BBMgr_Mixed_QP4417::MapBlocks() {
     }
     m_startRaw[s] = start;
     m_endRaw[s] = end;
+    const uint32_t rawLast = m_dwRawStartBlk + Parts::RAW_WINDOW_BLOCKS - 1;
     for (uint32_t k = 0; k < Parts::RAW_WINDOW_BLOCKS; ++k) map[m_dwRawStartBlk + k] = start + k;
-    m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, start, 1);
+    // The window's first block is programmed as the logical block that maps
+    // to it. A window moved by one or two blocks also selects its start, a
+    // RAW block too; one moved further starts on a block that is no RAW
+    // block, whose own number would program its own data over the window.
+    m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, m_dwRawStartBlk, 1);
+    if (start <= rawLast) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, start, 1);
 
     for (uint32_t i = 0; i < m_parts.CountGet(Parts::KIND_RSC); ++i) {
       const Parts::Partition& p = m_parts.Get(Parts::KIND_RSC, i);
@@ -239,8 +245,29 @@ void BBMgr_Mixed_QP4417::MapBlocks() {
       std::snprintf(text, sizeof text, "Too many bad blocks in ARM DSP instance %u Partition\n", i);
       RegionMap(s, p, Parts::ARMDSP_REGION_BLOCKS, text);
     }
+    RawWindowFreeCheck(s);
   }
   m_flashapi_p->RangeUnitCommit();
+}
+
+void BBMgr_Mixed_QP4417::RawWindowFreeCheck(int s) {
+  const uint32_t rawNext = m_dwRawStartBlk + Parts::RAW_WINDOW_BLOCKS;
+  const uint32_t first = m_startRaw[s] > rawNext ? m_startRaw[s] : rawNext;
+  const uint32_t last = m_endRaw[s];
+  if (first > last) return;
+  // Every map sends a block to itself or further up, so only blocks up to
+  // the window's end can land in it.
+  const uint32_t progBlocks = NumBlocksProgGet();
+  for (uint32_t b = 0; b <= last && b < progBlocks; ++b) {
+    if (b >= m_dwRawStartBlk && b < rawNext) continue;
+    const uint32_t phys = m_dwBlockMap[s][b];
+    if (phys == NOT_WRITTEN || phys < first || phys > last || !m_flashapi_p->RangeUnitSelected(RANGE_PROGRAM, b))
+      continue;
+    dbgprintf("m_endRaw[socket]=%d, block %d programmed to %d\n", static_cast<int>(last), static_cast<int>(b),
+              static_cast<int>(phys));
+    ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Too many bad blocks in RAW Persitence Partition\n");
+    return;
+  }
 }
 
 void BBMgr_Mixed_QP4417::DescriptorsBuild() {

@@ -4,9 +4,11 @@
 // stand; a boot-loader block bad on a socket is left out there; the RAW
 // persistence window (3 blocks), the RSC partitions (25-block regions) and
 // the ARM DSP instances (80-block regions) skip bad blocks inside their
-// own region. Blocks 1 to 3 start with a boot descriptor page (the boot
-// loader follows from page 1), and the last page of block 0 and the first
-// page of the RAW block carry the socket's system page.
+// own region (a RAW window moved onto blocks that the program range fills
+// with data of their own is refused). Blocks 1 to 3 start with a boot
+// descriptor page (the boot loader follows from page 1), and the last page
+// of block 0 and the first page of the RAW window carry the socket's
+// system page.
 //
 // System page (32-bit little-endian words, 0xFF elsewhere):
 //   200i       ARM DSP i: StartBlk on the socket, pages, SizeByte, checksum
@@ -59,6 +61,9 @@ class BBMgr_Mixed_QP4417 : public BadBlockMgr {
   void SystemPageBuild(int s);
   // Skip translation of a region f .. f + blocks - 1; the end block must lie inside.
   void RegionMap(int s, const Qp4417Partitions::Partition& p, uint32_t blocks, const char* error);
+  // The socket's RAW window, where it moved past its configured blocks, is
+  // refused when a block programmed with data of its own lands there.
+  void RawWindowFreeCheck(int s);
 
   Qp4417Partitions m_parts;
   uint32_t m_dwReservedBlks;  // R

@@ -210,7 +210,12 @@ TEST_F(MixedQp4417, TheRawWindowMovesBehindBadBlocks) {
     EXPECT_EQ(Le32(moved, 404), r.end);
     EXPECT_EQ(Le32(kept, 400), 10u);
     EXPECT_EQ(Le32(kept, 404), 12u);
-    EXPECT_TRUE(Host().RangeUnitSelected(RANGE_PROGRAM, r.start));
+    // The window's first block is programmed as logical block 10; a start
+    // past the RAW blocks is no block of the window's own.
+    EXPECT_TRUE(Host().RangeUnitSelected(RANGE_PROGRAM, 10));
+    if (r.start > 12) {
+      EXPECT_FALSE(Host().RangeUnitSelected(RANGE_PROGRAM, r.start));
+    }
     Released(s);
   }
   // Moved up to the RSC partition: refused.
@@ -221,6 +226,42 @@ TEST_F(MixedQp4417, TheRawWindowMovesBehindBadBlocks) {
     s->BadBlocksReadNotify();
   }));
   EXPECT_EQ(LastText(), "Too many bad blocks in RAW Persitence Partition\n");
+}
+
+TEST_F(MixedQp4417, AWindowMovedOntoBlocksProgrammedWithTheirOwnDataIsRefused) {
+  struct Row {
+    const char* what;
+    std::vector<uint32_t> bad;         // on socket index 1
+    std::vector<uint32_t> programmed;  // the job's program range besides the RAW blocks
+    bool refused;
+  };
+  const Row rows[] = {
+      {"moved by one onto a free block", {10}, {0, 1, 2, 3, 14}, false},
+      {"moved by one onto a programmed block", {10}, {13}, true},
+      {"moved by two onto a programmed block", {11}, {14}, true},
+      {"moved by two, the block behind it programmed", {11}, {15}, false},
+      {"moved by three onto free blocks", {11, 12}, {0, 1, 2, 3, 16, 20}, false},
+      {"moved by three, its last block programmed", {12}, {15}, true},
+      {"moved by four past a bad block that is programmed", {10, 11, 13}, {13}, false},
+      {"moved by four, its last block programmed", {10, 11, 13}, {16}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Host().Ranges().Clear(RANGE_PROGRAM);
+    for (uint32_t b : {10u, 11u, 12u}) Host().Ranges().Select(RANGE_PROGRAM, b, true);
+    for (uint32_t b : r.programmed) Host().Ranges().Select(RANGE_PROGRAM, b, true);
+    BadBlockMgr* s = Make();
+    ASSERT_NE(s, nullptr) << LastText();
+    const int result = PowerUp(*s, {{}, r.bad, {}, {}});
+    if (r.refused) {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(Host().LastError() ? Host().LastError()->Code() : 0u, static_cast<uint32_t>(ERR_ALG));
+      EXPECT_EQ(LastText(), "Too many bad blocks in RAW Persitence Partition\n");
+    } else {
+      EXPECT_EQ(result, 0) << LastText();
+    }
+    Released(s);
+  }
 }
 
 TEST_F(MixedQp4417, RegionsSkipTheirBadBlocks) {
@@ -390,11 +431,11 @@ TEST(MixedQp4417Job, BootBlocksSystemPagesAndRegions) {
   }
   c.Param("MON: Number of Reserved blocks", 16).Param("StartBootAddr", 0x1000);
   testjob::StdNandJob job(c);
-  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   // The blocks behind the RAW window are where it moves to: the image holds
   // nothing there.
   job.Host().Ranges().SelectRange(RANGE_PROGRAM, 13, 7, false);
   job.Host().Ranges().Commit();
+  ASSERT_TRUE(job.Start()) << (job.Host().LastError() ? job.Host().LastError()->what() : "");
   using Op = sim::SimHost::ImageOperation;
   ASSERT_EQ(job.Host().ImageOperationRun(job.Nand(), Op::kProgram), 0);
   for (int s = 0; s < 4; ++s) {

@@ -1,10 +1,12 @@
 // End-to-end: shipped scheme examples (examples/schemes/) run with nandjob,
 // checked on the devices' dumps with readers written here from the on-device
-// layouts: the host's work space as schemes ask for it, and tables in the
-// top blocks of the device programmed from a job of a few image blocks.
+// layouts: the host's work space as schemes ask for it, tables in the top
+// blocks of the device programmed from a job of a few image blocks, and the
+// mixed QP4417 layout with its RAW window moved behind bad blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -338,5 +340,176 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageMarkCase{"0x088-infinion-multiple-partitions.json", 16, 52,
                                     "Datafile has invalid bad block mark: blk=1, page=0 BBmark != NULL i =  52\n"}),
     ExampleId<ImageMarkCase>);
+
+// ---- BBM Mixed QP4417: the RAW window behind bad blocks ----
+
+// The 0x11F example's layout as its job configures it, written here from the
+// scheme's on-device layout: blocks 0-47 of a socket as they must read
+// (block 0 holds only the system page in its last page; boot blocks 1-3 a
+// descriptor page, then the image from page 1; the three logical RAW blocks
+// from 10 on the socket's window, the system page in page 0 of its first
+// block; the RSC region from 20 skipping bad blocks; the rest where it
+// stands). Each programmed logical block gets a physical block of its own.
+class Qp4417Layout {
+ public:
+  static constexpr uint32_t kDumped = 48;
+  static constexpr uint32_t kRaw = 10;
+
+  explicit Qp4417Layout(const std::set<uint32_t>& bad) : m_bad(bad), m_start(kRaw) {
+    for (uint32_t b : bad)
+      if (m_start <= b && b <= m_start + 2) m_start = b + 1;
+  }
+  uint32_t WindowStart() const { return m_start; }
+
+  // Little-endian words at byte `at`.
+  static void Words(std::string& page, size_t at, std::initializer_list<uint32_t> words) {
+    for (uint32_t w : words) {
+      for (int k = 0; k < 4; ++k) page[at++] = static_cast<char>(w >> (8 * k));
+    }
+  }
+  std::string SystemPage() const {
+    std::string page(kPage, '\xFF');
+    Words(page, 0, {100, 192, 393216, 0x1234ABCD});       // ARM DSP 0: StartBlk, pages, SizeByte, checksum
+    Words(page, 100, {300, 0, 1, 1000, 1, 1});            // its companion
+    Words(page, 400, {m_start, m_start + 2, 180, 4095});  // RAW window, ARM DSP end, last block
+    Words(page, 416, {1});                                // one RSC partition
+    Words(page, 420, {0x000001, 3000, 0, 16, Skip(20, 20), 0, 2, 4096});
+    Words(page, 2044, {0xAA551234});
+    return page;
+  }
+  // Boot copy k: 4000 bytes from block k + 1, header version 1.
+  static std::string Descriptor(uint32_t k) {
+    std::string page(kPage, '\xFF');
+    page.replace(0, 512, 512, '\0');
+    // Magic, StartBootAddr, pages, StartBlk, 1, fixed words, the second magic.
+    Words(page, 0, {0xA1ACED00, 0x80000000, 2, k + 1, 1, 0x40900000, 0x12345678, 0xA1ACEDEF});
+    // Words 8 to 19 of version 1.
+    Words(page, 32,
+          {0x0104886C, 0x00000700, 0x00800000, 0x00000080, 0x12923252, 0x000A0006, 0x1F300016, 0x03F27F13, 0x0001C621,
+           0x000007DF, 0x10912A0A, 0x00090005});
+    return page;
+  }
+  static std::string ImagePage(uint32_t block, uint32_t page) {
+    std::string bytes(kPage, '\0');
+    simjob::JobImage::PatternPageFill(block, page, reinterpret_cast<uint8_t*>(&bytes[0]));
+    return bytes;
+  }
+
+  // The dump of blocks 0 .. kDumped - 1 the job's program range leaves.
+  std::string Expected() const {
+    std::string dump(kDumped * kBlock, '\xFF');
+    for (uint32_t b : m_bad)
+      if (b < kDumped) dump[b * kBlock + 2048] = '\0';  // the factory's mark
+    std::set<uint32_t> used;
+    for (uint32_t logical = 0; logical < kDumped; ++logical) {
+      if (!(logical <= 12 || (logical >= 20 && logical <= 22))) continue;  // the program range
+      if (logical >= 1 && logical <= 3 && m_bad.count(logical)) continue;  // a boot block left out
+      const uint32_t phys = PhysicalOf(logical);
+      EXPECT_TRUE(used.insert(phys).second) << "block " << phys << " would be programmed twice";
+      for (uint32_t p = 0; p < 64; ++p) {
+        std::string page;
+        if (logical == 0)
+          page = p == 63 ? SystemPage() : std::string();
+        else if (logical <= 3)
+          page = p == 0 ? Descriptor(logical - 1) : ImagePage(logical, p - 1);
+        else if (logical == kRaw)
+          page = p == 0 ? SystemPage() : std::string();
+        else
+          page = ImagePage(logical, p);
+        if (!page.empty()) dump.replace(phys * kBlock + p * kPage, kPage, page);
+      }
+    }
+    return dump;
+  }
+
+ private:
+  uint32_t PhysicalOf(uint32_t logical) const {
+    if (logical >= kRaw && logical < kRaw + 3) return m_start + logical - kRaw;
+    if (logical >= 20 && logical < 45) return Skip(20, logical);
+    return logical;
+  }
+  // The block at or after `first` with logical - first good blocks before it.
+  uint32_t Skip(uint32_t first, uint32_t logical) const {
+    uint32_t b = first;
+    for (uint32_t good = 0;; ++b)
+      if (!m_bad.count(b) && good++ == logical - first) return b;
+  }
+
+  std::set<uint32_t> m_bad;
+  uint32_t m_start;
+};
+
+// Page `page` of `block` of a dump from block 0 is `want`; else where it
+// first differs.
+::testing::AssertionResult DumpPageIs(const std::string& dump, uint32_t block, uint32_t page, const std::string& want) {
+  const size_t at = static_cast<size_t>(block) * kBlock + static_cast<size_t>(page) * kPage;
+  for (size_t i = 0; i < kPage; ++i)
+    if (dump[at + i] != want[i]) {
+      char bytes[32];
+      std::snprintf(bytes, sizeof bytes, "0x%02X instead of 0x%02X", static_cast<uint8_t>(dump[at + i]),
+                    static_cast<uint8_t>(want[i]));
+      return ::testing::AssertionFailure() << "block " << block << " page " << page << " byte " << i << ": " << bytes;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ExampleQp4417, TheRawWindowMovedByOneTwoAndThreeBlocksHoldsTheWindowsPagesOnEverySocket) {
+  const TempDir dir;
+  // Socket 1 loses RAW block 10 (and boot block 2), socket 2 block 11,
+  // socket 3 blocks 11 and 12: windows from 11, 12 and 13; socket 4's stays.
+  const std::vector<std::vector<uint32_t>> bad = {{2, 10}, {11, 101}, {11, 12}, {21}};
+  const ExampleResult run = ExampleRun(dir, "0x11f-bbm-mixed-qp4417.json", "0-47", [&](ordered_json& job) {
+    for (int n = 1; n <= 4; ++n) job["sockets"][std::to_string(n)]["bad_blocks"] = bad[n - 1];
+  });
+  ASSERT_EQ(run.r.exitStatus, 0) << run.r.out;
+  EXPECT_TRUE(run.report["failures"].empty()) << run.report["failures"].dump();
+  EXPECT_TRUE(run.report["left_out"].empty());
+  for (const auto& s : run.report["steps"]) EXPECT_EQ(s["passed"], true) << s.dump();
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(run.report["sockets"][std::to_string(n)]["switched_off"], false);
+    const std::set<uint32_t> factory = BadOf(run.report, n);
+    ASSERT_EQ(factory, std::set<uint32_t>(bad[n - 1].begin(), bad[n - 1].end()));
+    const Qp4417Layout layout(factory);
+    EXPECT_EQ(layout.WindowStart(), n == 4 ? 10u : 10u + n);
+    const std::string dump = FileRead(run.out + "/socket" + std::to_string(n) + ".bin");
+    ASSERT_EQ(dump.size(), Qp4417Layout::kDumped * kBlock);
+    // The system page in block 0 and at the window's start, the image's
+    // RAW blocks 11 and 12 behind it.
+    const uint32_t w = layout.WindowStart();
+    EXPECT_TRUE(DumpPageIs(dump, 0, 63, layout.SystemPage()));
+    EXPECT_EQ(Le32(dump, 63 * kPage + 400), w);
+    EXPECT_TRUE(DumpPageIs(dump, w, 0, layout.SystemPage()));
+    EXPECT_TRUE(DumpPageIs(dump, w, 1, std::string(kPage, '\xFF')));
+    for (uint32_t k = 1; k < 3; ++k)
+      for (uint32_t page : {0u, 63u}) EXPECT_TRUE(DumpPageIs(dump, w + k, page, Qp4417Layout::ImagePage(10 + k, page)));
+    // Every page of the dump as the layout has it: a block programmed twice
+    // would hold two blocks' bits.
+    const std::string want = layout.Expected();
+    for (uint32_t b = 0; b < Qp4417Layout::kDumped; ++b)
+      for (uint32_t page = 0; page < 64; ++page)
+        ASSERT_TRUE(DumpPageIs(dump, b, page, want.substr((static_cast<size_t>(b) * 64 + page) * kPage, kPage)));
+  }
+}
+
+TEST(ExampleQp4417, AWindowMovedOntoBlocksTheRangeProgramsWithTheirOwnDataIsRefusedBeforeAnythingIsErased) {
+  const TempDir dir;
+  // Socket 3's window moves to 13-15, where the range programs block 14.
+  const ExampleResult run = ExampleRun(dir, "0x11f-bbm-mixed-qp4417.json", "", [](ordered_json& job) {
+    job["sockets"]["3"]["bad_blocks"] = {11, 12};
+    job["ranges"]["program"] = {"0-12", "14", "20-22", "100-103"};
+  });
+  EXPECT_EQ(run.r.exitStatus, 1) << run.r.out;
+  ASSERT_EQ(run.report["errors"].size(), 1u) << run.report["errors"].dump();
+  const auto& e = run.report["errors"][0];
+  EXPECT_EQ(e["during"], "PowerUp");
+  EXPECT_EQ(e["code"], 553);
+  EXPECT_EQ(e["text"], "Too many bad blocks in RAW Persitence Partition\n");
+  for (const auto& s : run.report["steps"]) {
+    if (s["step"] == "erase" || s["step"] == "program") {
+      EXPECT_EQ(s["ran"], false) << s.dump();
+    }
+  }
+}
 
 }  // namespace
