@@ -872,6 +872,13 @@ void NANDHardwareAPI::SM_ResetSwitchMask() {
   SB_SetBRAM_Mux(0);
 }
 
+void NANDHardwareAPI::SM_Abandon() {
+  // A page in flight is cut short; the devices' reset that follows ends it.
+  ResetPulse(*this);
+  // Input 0 and multiplexer 0 are the selections that never raise.
+  SM_ResetSwitchMask();
+}
+
 void NANDHardwareAPI::SB_DataInputSel(int input) {
   if (input == 0)
     *m_SM_CTRL_REG &= ~kSmDataInput;

@@ -109,6 +109,10 @@ class NANDHardwareAPI {
   void SM_SetInterleavedVerify(bool on);
   void SM_SetSwitchMask(int mux, int input);
   void SM_ResetSwitchMask();
+  // The engine stopped and the bus given to the processor, by register
+  // writes alone: nothing here raises, so an error path may call it while
+  // the error unwinds.
+  void SM_Abandon();
   void SB_DataInputSel(int input);
   void SB_SetBRAM_Mux(int mux);
 

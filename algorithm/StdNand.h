@@ -174,6 +174,10 @@ class StdNand : public FlashAlg64 {
   int Program_SM(ImagePageInfo& info);
   int Verify_SM(ImagePageInfo& info);
   int BlankCheck_SM();
+  // A page the scheme builds per socket, programmed by the CPU between
+  // engine pages and collected at once: 0, or 6 when a failure report was
+  // answered with stop.
+  int SchemePageProgram(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, uint8_t** data4, uint32_t words);
   // Hands the bus to the engine for a pass: gang port read, CE low, engine
   // reset, switch masks, gang compare mask.
   void SequencerPassSetUp();
@@ -291,6 +295,8 @@ class StdNand : public FlashAlg64 {
   // Failure address of the page whose program status is still to be
   // collected, else fallback; the page is collected with it.
   uint32_t ProgPendingAddressTake(uint32_t fallback);
+  // The page just started, by the engine or by the CPU, is the one to collect.
+  void ProgPendingSet(uint32_t logBlk, uint32_t page, bool engine);
   void EvtLogPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   // --- OTP area, shared by the generic and the device family's versions ----
@@ -418,6 +424,7 @@ class StdNand : public FlashAlg64 {
   // The page programmed last whose status has not been collected yet, so
   // that a status failure names the page that failed.
   bool m_bProgPending = false;
+  bool m_bProgPendingEngine = false;  // the engine programs it; else the CPU did
   uint32_t m_ProgPendingBlk = 0;
   uint32_t m_ProgPendingPage = 0;
 

@@ -159,9 +159,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t logBlk, uint32_t* di
         PageProgramSet(data4, words);
       m_nand_api_p->CmdWrite(kCmdProgramConfirm);
       cpu::SpinLoop(kIdleTurns);
-      m_bProgPending = true;
-      m_ProgPendingBlk = logBlk;
-      m_ProgPendingPage = i;
+      ProgPendingSet(logBlk, i, false);
       if (waitEachPage) r = GetProgResult(logBlk, dieBlk4, i);
     }
     if (partial) SetDutsState(0xFF);
@@ -210,10 +208,22 @@ uint32_t StdNand::ProgPendingAddressTake(uint32_t fallback) {
   return address;
 }
 
+void StdNand::ProgPendingSet(uint32_t logBlk, uint32_t page, bool engine) {
+  m_bProgPending = true;
+  m_bProgPendingEngine = engine;
+  m_ProgPendingBlk = logBlk;
+  m_ProgPendingPage = page;
+}
+
 int StdNand::GetProgResult(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page) {
   (void)dieBlk4;
   uint16_t mask;
-  if (StdPathUsed()) {
+  // A page the CPU programmed answers with its status on every build (the
+  // bad-block marking and the pre-programmed blocks run so on the engine
+  // builds too); the engine holds no result of it. With no page pending,
+  // the path's own way, which on the engine paths drives no bus cycle.
+  const bool engine = m_bProgPending ? m_bProgPendingEngine : !StdPathUsed();
+  if (!engine) {
     ProgStatusCompareSet();
     if (m_uSdelayBusyPoll) cpu::SpinLoop(m_uSdelayBusyPoll * kIdleTurns);
     m_nand_api_p->CmdWrite(kCmdStatus);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "algorithm/NANDHardwareAPI.h"
+#include "algorithm/SequencerBusGuard.h"
 #include "algorithm/StdNand.h"
 #include "platform/cpu.h"
 #include "platform/ose.h"
@@ -54,8 +55,9 @@ int StdNand::Program_SM(ImagePageInfo& info) {
             first + info.num_sectors - 1);
   if (first >= end) return 0;
 
-  int r = ResetDevice() ? kResultProgramFail : 0;
   NANDHardwareAPI& hw = *m_nand_api_p;
+  SequencerBusGuard busBack(hw);
+  int r = ResetDevice() ? kResultProgramFail : 0;
   // The discarded read while CE is still high, as in every pass set-up: a
   // selected device may have no data left to put out.
   (void)static_cast<uint16_t>(*hw.m_gang_port_p);
@@ -133,23 +135,10 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, uint32_t logBlk, uint32_t* die
       // engine's interleaved verify compares data.
       *m_gang_cmp_mask_p = m_DataCompMask;
       hw.SM_DataWriteBuff8(words, buffer1);
-      m_bProgPending = true;
-      m_ProgPendingBlk = logBlk;
-      m_ProgPendingPage = i;
+      ProgPendingSet(logBlk, i, true);
     } else if (mode == BadBlockMgr::DATA_MODE_SCHEME) {
       hw.SM_ResetSwitchMask();
-      if (BlkAddSet(kCmdProgram, false, logBlk, dieBlk4, i, m_devparms_p->prog_timeout, false) == 0) {
-        PageProgramSet(data4, words);
-        hw.CmdWrite(kCmdProgramConfirm);
-        cpu::SpinLoop(kIdleTurns);
-        BusyWait(static_cast<int>(m_devparms_p->prog_timeout), AlgorithmTypes::PROGRAM,
-                 static_cast<int>(DeviceAddrCompute(logBlk, i)), true);
-        // The engine never sees this page: its status is checked here.
-        m_bProgPending = true;
-        m_ProgPendingBlk = logBlk;
-        m_ProgPendingPage = i;
-        err = ProgStatusCheck();
-      }
+      err = SchemePageProgram(logBlk, dieBlk4, i, data4, words);
       hw.SM_SetSwitchMask(kMuxPageBuffers, kInputEngine);
     }
     buffer1 = !buffer1;
@@ -162,6 +151,22 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, uint32_t logBlk, uint32_t* die
   err = GetProgResult(logBlk, dieBlk4, i);
   hw.SM_ResetSwitchMask();
   return err;
+}
+
+int StdNand::SchemePageProgram(uint32_t logBlk, uint32_t* dieBlk4, uint32_t page, uint8_t** data4, uint32_t words) {
+  const uint32_t polls = m_devparms_p->prog_timeout;
+  // A device not ready for the command gets nothing and ends nothing.
+  if (BlkAddSet(kCmdProgram, false, logBlk, dieBlk4, page, polls, false)) return 0;
+  PageProgramSet(data4, words);
+  m_nand_api_p->CmdWrite(kCmdProgramConfirm);
+  cpu::SpinLoop(kIdleTurns);
+  // A time-out answered with stop ends the pass, as a failing status does.
+  if (BusyWait(static_cast<int>(polls), AlgorithmTypes::PROGRAM, static_cast<int>(DeviceAddrCompute(logBlk, page)),
+               true))
+    return kResultProgramFail;
+  // The engine never sees this page: its status is checked here.
+  ProgPendingSet(logBlk, page, false);
+  return ProgStatusCheck();
 }
 
 // --- verify -----------------------------------------------------------------------
@@ -189,11 +194,11 @@ int StdNand::Verify_SM(ImagePageInfo& info) {
               end - 1);
   }
 
+  NANDHardwareAPI& hw = *m_nand_api_p;
+  SequencerBusGuard busBack(hw);
   int r = ResetDevice() ? kResultVerifyFail : 0;
   if (m_prog_api_p->SysEvtChk()) r = kResultAborted;
   SequencerPassSetUp();
-
-  NANDHardwareAPI& hw = *m_nand_api_p;
   uint32_t phys4[kSockets], dieBlk4[kSockets], dieIdx4[kSockets];
   const uint32_t dies = DieCountGet();
   for (uint32_t b = first; b < end && r == 0; ++b) {
@@ -318,6 +323,7 @@ int StdNand::BlankCheck_SM() {
   }
 
   NANDHardwareAPI& hw = *m_nand_api_p;
+  SequencerBusGuard busBack(hw);
   SequencerPassSetUp();
   // Page buffer 0 holds the erased page for the whole pass.
   uint8_t* erased = static_cast<uint8_t*>(m_flashapi_p->MemAlloc(bytes + kFillSlack));

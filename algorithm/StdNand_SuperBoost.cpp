@@ -9,8 +9,8 @@
 
 #include "algorithm/LM_Phapi.h"
 #include "algorithm/NANDHardwareAPI.h"
+#include "algorithm/SequencerBusGuard.h"
 #include "algorithm/StdNand.h"
-#include "platform/cpu.h"
 #include "platform/ose.h"
 
 namespace {
@@ -25,9 +25,6 @@ constexpr int kHalfBytes = 0x2000;
 constexpr int kUnitsPerLoad = 16; // the load size between passes
 constexpr int kMuxSuperBoost = 2;
 constexpr int kInputSuperBoost = 0;
-constexpr uint8_t kCmdProgram = 0x80;
-constexpr uint8_t kCmdProgramConfirm = 0x10;
-constexpr uint32_t kIdleTurns = 10;
 constexpr uint8_t kSocketBits = 0x0F;
 constexpr uint8_t kPseudoFill = 0xDE;
 constexpr uint32_t kPseudoEdge =
@@ -182,23 +179,8 @@ int StdNand::SB_SchemePage(AT::DEV_OP_E op, uint32_t logBlk, uint32_t *dieBlk4,
   if (m != kSocketBits)
     SetDutsState(m);
   int r = 0;
-  const uint32_t address = DeviceAddrCompute(logBlk, page);
   if (op == AT::PROGRAM) {
-    const uint32_t polls = m_devparms_p->prog_timeout;
-    if (BlkAddSet(kCmdProgram, false, logBlk, dieBlk4, page, polls, false) ==
-        0) {
-      PageProgramSet(data4, words);
-      m_nand_api_p->CmdWrite(kCmdProgramConfirm);
-      cpu::SpinLoop(kIdleTurns);
-      BusyWait(static_cast<int>(polls), AT::PROGRAM, static_cast<int>(address),
-               true);
-      // The engine never sees this page: its status is checked here, as the
-      // other paths check every page's.
-      m_bProgPending = true;
-      m_ProgPendingBlk = logBlk;
-      m_ProgPendingPage = page;
-      r = ProgStatusCheck();
-    }
+    r = SchemePageProgram(logBlk, dieBlk4, page, data4, words);
   } else if (op == AT::VERIFY) {
     if (PageReadStart(logBlk, dieBlk4, page, false))
       r = kNotReady;
@@ -395,6 +377,7 @@ int StdNand::PV_SB(ImagePageInfo &info, AT::DEV_OP_E op) {
           : uint64_t{info.beg_offset_hi} << 32 | info.beg_offset;
   SBPassState s{};
   s.newStream = pos != m_SBStreamPos;
+  SequencerBusGuard busBack(hw);
   SB_Seek(pos, s.loaded, s.needed, s.third, s.engineOffset);
 
   // A device that does not come out of reset fails the operation with its

@@ -193,6 +193,10 @@ std::string JobReport::SummaryGet() const {
       out << (s.bPassed ? "ok" : s.sNote);
     if (!s.sPath.empty()) out << " (" << s.sPath << " path)";
     out << "\n";
+    // The super-boost path refuses schemes whose pages the image stream
+    // cannot give; the job can take the sequencer path instead.
+    if (s.bError && s.sPath.find("super-boost") != std::string::npos)
+      out << "                the job parameter \"Disable Super-Boost\": 1 runs the scheme on the sequencer path\n";
   }
   if (!vLeftOut.empty())
     out << "program range blocks never programmed (past the scheme's blocks or never committed): "

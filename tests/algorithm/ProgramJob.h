@@ -59,7 +59,10 @@ struct SchemeKnobs {
   std::function<uint8_t(uint32_t, uint32_t)> nullSockets;      // sockets left out of a page
   std::vector<uint32_t> preProg;                               // blocks programmed ahead
   uint32_t readBlocks = 0;                                     // 0: as many as programmed
+  std::function<bool(uint32_t, uint32_t)> raiseAt;             // pages the scheme raises 552 for
+  bool disturb = false;                                        // the blank check asks for page 0's data
 };
+constexpr const char* kSchemeRaiseText = "Test scheme cannot build this page";
 inline SchemeKnobs g_knobs;
 
 // The skip scheme with the knobs above, registered for the tests.
@@ -78,6 +81,7 @@ class TestScheme : public BBMgr_Skip {
   }
   uint32_t ErrorBitsAllowedPerPage(int) override { return g_knobs.pageBudget; }
   uint32_t TotallyErrorBitsAllowedInBlock(int) override { return g_knobs.blockBudget; }
+  int BBMDisturbBlankCheck() override { return g_knobs.disturb ? 1 : 0; }
   int GetNumBlocksPreProg() override { return static_cast<int>(g_knobs.preProg.size()); }
   uint32_t GetPreProgBlock(uint32_t index, uint32_t phys[4]) override {
     uint32_t blk = g_knobs.preProg[index];
@@ -86,6 +90,10 @@ class TestScheme : public BBMgr_Skip {
   }
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
                    ImagePageInfo& window) override {
+    if (g_knobs.raiseAt && g_knobs.raiseAt(block, page)) {
+      ErrorRaise(ERR_INTERNAL, __LINE__, __FILE__, kSchemeRaiseText);
+      return;
+    }
     BadBlockMgr::PageDataGet(block, page, mode, data, window);
     if (!g_knobs.perSocket || (g_knobs.perSocketPages && !g_knobs.perSocketPages(block, page))) return;
     uint8_t off = g_knobs.nullSockets ? g_knobs.nullSockets(block, page) : 0;

@@ -481,6 +481,33 @@ TEST(PreProgrammedBlocks, AFailedPassIsNotRepeated) {
       for (uint32_t p = 0; p < kPages; ++p) EXPECT_LE(job.Device(s).ProgramCountGet(b, p), 1u);
 }
 
+// The pre-programmed blocks are programmed by the CPU on every build: a
+// failing page is a program failure of that page, answered as on the
+// standard path, and never left for the block's read-back to find.
+TEST(PreProgrammedBlocks, AFailingPageIsAProgramFailureOnEveryBuild) {
+  const std::pair<const char*, sim::FpgaBuild> builds[] = {
+      {"standard", sim::FpgaBuild::Standard()},
+      {"accelerated", sim::FpgaBuild::Accelerated()},
+      {"super boost", sim::FpgaBuild::SuperBoost()},
+  };
+  for (const auto& build : builds) {
+    for (uint8_t answer : {1, 0}) {
+      SCOPED_TRACE(std::string(build.first) + (answer ? ", go on" : ", stop"));
+      SchemeKnobs knobs;
+      knobs.preProg = {2};
+      Job job(sim::SimWorldConfig().Build(build.second).Fault(3, ProgramFail(2, 0)).Image(Image(3, 16)), knobs);
+      ASSERT_TRUE(job.Up());
+      job.Host().FailureAnswerSet(answer);
+      EXPECT_EQ(job.Run(Op::kProgram), answer ? 0 : 6);
+      const std::vector<sim::SimHost::FailureRecord> want = {
+          {AT::PROGRAM, 0x08, 2u << 12, kStatusExpected, answer}};
+      EXPECT_EQ(job.Host().FailuresGet(), want);
+      // A stop programs nothing after the failing page.
+      EXPECT_EQ(job.Device(0).ProgramCountGet(2, 1), answer ? 1u : 0u);
+    }
+  }
+}
+
 // --- the driver's counting compare ---------------------------------------------------------
 
 TEST(CountingCompare, GivesEverySocketsWholeCountAndKeepsTheFirstOverflow) {

@@ -202,6 +202,35 @@ INSTANTIATE_TEST_SUITE_P(Positions, SeqProgramFailure,
                                            FailRow{"per-socket page, stop", 2, 7, 0, 6, true}),
                          RowName<FailRow>);
 
+// A page the CPU programs between engine pages on a device that never
+// becomes ready: the time-out is reported with the page, and the answer
+// decides as for a failing status: stop ends the pass with 6, go on
+// finishes the block on the others.
+TEST(SeqProgramFailure, APerSocketPageNeverReadyEndsThePassOnStop) {
+  Fault stuck;
+  stuck.eKind = FaultKind::kStuckBusy;
+  stuck.eOperation = simnand::NandFaults::Operation::kProgram;
+  stuck.bForever = true;
+  stuck.dwAfter = 64 + 7;  // block 1 page 7
+  for (uint8_t answer : {1, 0}) {
+    SCOPED_TRACE(answer ? "go on" : "stop");
+    SchemeKnobs knobs;
+    knobs.perSocket = true;
+    knobs.perSocketPages = [](uint32_t, uint32_t p) { return p == 7; };
+    Job job(Accelerated().Fault(2, stuck).Image(Image(3, 15)), knobs);
+    ASSERT_TRUE(job.Up());
+    job.Host().FailureAnswerSet(answer);
+    EXPECT_EQ(job.Run(Op::kProgram), answer ? 0 : 6);
+    std::vector<Report> want = {{AT::PROGRAM, 0x04, 1 << 12 | 7, answer}};
+    EXPECT_EQ(Reports(job), want);
+    for (int s : {0, 1, 3}) {
+      EXPECT_EQ(job.Device(s).ProgramCountGet(1, 8), answer ? 1u : 0u) << s;
+      EXPECT_EQ(job.Device(s).ProgramCountGet(2, 0), answer ? 1u : 0u) << s;
+    }
+    EXPECT_FALSE(job.EngineOwnsBus());
+  }
+}
+
 // A page skipped as free between a failing page and the next: the report
 // still names the page that failed.
 TEST(SeqProgramFailure, AFailureBeforeAFreePageNamesTheFailingPage) {
@@ -576,5 +605,59 @@ TEST(SeqBlankCheckRange, NoMemoryForTheErasedPageRaises) {
   EXPECT_EQ(job.Host().MemLiveCount(), live);
   EXPECT_FALSE(job.EngineOwnsBus());
 }
+
+// --- errors raised inside a pass ---------------------------------------------------------
+
+struct RaiseRow {
+  const char* label;
+  const char* operation;  // "program", "verify", "blank check"
+  uint32_t block;         // the scheme raises at this block's page
+  uint32_t page;
+};
+
+const RaiseRow kRaiseRows[] = {
+    // Page 4 is still programming in the engine when page 5's data is asked for.
+    {"program with an engine page in flight", "program", 1, 5},
+    {"program at a block's first page", "program", 1, 0},
+    {"verify with an engine compare in flight", "verify", 1, 5},
+    // The blank check of a disturbing scheme asks for each block's page 0.
+    {"blank check", "blank check", 1, 0},
+};
+
+class SeqSchemeError : public ::testing::TestWithParam<RaiseRow> {};
+
+// An error the scheme raises while the engine owns the bus unwinds past the
+// pass's own hand-back: the engine is stopped and the bus is the
+// processor's all the same, so the power-down that follows resets the
+// devices, reports nothing and leaves no violation.
+TEST_P(SeqSchemeError, StopsTheEngineAndGivesTheBusBack) {
+  const RaiseRow& row = GetParam();
+  SchemeKnobs knobs;
+  knobs.disturb = std::string(row.operation) == "blank check";
+  Job job(Accelerated().Image(Image(3, 12)), knobs);
+  ASSERT_TRUE(job.Up());
+  if (std::string(row.operation) == "verify") {
+    ASSERT_EQ(job.Run(Op::kProgram), 0);
+  }
+  g_knobs.raiseAt = [&row](uint32_t block, uint32_t page) { return block == row.block && page == row.page; };
+
+  int r = 0;
+  if (std::string(row.operation) == "blank check")
+    r = job.Host().OperationRun([&] { return job.Alg().BlankCheck(); });
+  else
+    r = job.Run(std::string(row.operation) == "program" ? Op::kProgram : Op::kVerify);
+  EXPECT_EQ(r, sim::SimHost::kRaised);
+  ASSERT_TRUE(job.Host().LastError());
+  EXPECT_EQ(job.Host().LastError()->Code(), 552u);
+  EXPECT_EQ(job.Host().LastError()->Text(), kSchemeRaiseText);
+  EXPECT_FALSE(job.EngineOwnsBus());
+  EXPECT_FALSE(job.W().World().Fpga().Sequencer().BusyGet());
+
+  g_knobs.raiseAt = nullptr;
+  EXPECT_EQ(job.Host().OperationRun([&] { return job.Alg().PowerDown(); }), 0);
+  EXPECT_TRUE(job.Host().FailuresGet().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, SeqSchemeError, ::testing::ValuesIn(kRaiseRows), RowName<RaiseRow>);
 
 }  // namespace

@@ -162,6 +162,8 @@ public:
   sim::SimHost &Host() { return m_w->Host(); }
   simnand::NandDevice &Device(int s) { return *m_w->World().Device(s); }
   int Run(Op op) { return Host().ImageOperationRun(Alg(), op); }
+  // The page sequencer still holds the NAND bus.
+  bool EngineOwnsBus() { return m_w->World().Fpga().Sequencer().OwnsBusGet(); }
 
   void ExpectBlockHolds(int s, uint32_t phys, uint32_t logical) {
     const sim::SimImage &img = Host().Image();
@@ -511,6 +513,9 @@ struct RefusalRow {
 
 class SuperBoostRefusal : public ::testing::TestWithParam<RefusalRow> {};
 
+// The refusal comes while the engine owns the bus, with the page before
+// still in flight: the engine is stopped and the bus given back as the
+// error unwinds, so the power-down after it resets the devices cleanly.
 TEST_P(SuperBoostRefusal, ASchemeTheStreamCannotServeRaises) {
   const RefusalRow &row = GetParam();
   Job job(sim::SimWorldConfig().Image(Image(2, 8)), row.knobs);
@@ -521,6 +526,10 @@ TEST_P(SuperBoostRefusal, ASchemeTheStreamCannotServeRaises) {
   EXPECT_EQ(job.Host().LastError()->Code(), row.code);
   EXPECT_EQ(job.Host().LastError()->Text(), row.text);
   EXPECT_EQ(job.Host().MemLiveCount(), live); // the pseudo window is given back
+  EXPECT_FALSE(job.EngineOwnsBus());
+
+  EXPECT_EQ(job.Host().OperationRun([&] { return job.Alg().PowerDown(); }), 0);
+  EXPECT_TRUE(job.Host().FailuresGet().empty());
 }
 
 SbKnobs UntouchedEdges() {

@@ -16,10 +16,7 @@
 // Initialize writes to the debug console.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -28,30 +25,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/examples/ExampleSchemeFiles.h"
 #include "tests/job/JobTestFiles.h"
 #include "tests/job/NandjobProcess.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using testjob::FileExists;
 using testjob::FileRead;
 using testjob::NandjobRun;
 using testjob::TempDir;
 
-const std::string kSchemes = std::string(NANDJOB_EXAMPLES) + "/schemes";
-const std::regex kFileName("0x([0-9a-f]{3})-[a-z0-9]+(-[a-z0-9]+)*\\.json");
-
-// The example files, sorted; empty when there is no folder yet.
-std::vector<std::string> ExampleFiles() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(kSchemes, ec))
-    if (e.path().extension() == ".json") names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testexamples::ExampleFiles;
+using testexamples::kFileName;
+using testexamples::kSchemes;
+using testexamples::TestName;
 
 // The registered schemes by ID, with their names, as the module lists them.
 std::map<uint32_t, std::string> RegisteredSchemes() {
@@ -169,13 +158,6 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
       EXPECT_EQ(s["passed"], true) << s.dump();
     }
   }
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string n = info.param.substr(0, info.param.rfind('.'));
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ExampleScheme, ::testing::ValuesIn(ExampleFiles()), TestName);
