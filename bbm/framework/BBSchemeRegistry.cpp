@@ -63,11 +63,6 @@ void BadBlockMgr::BBRegistryReset() {
   iNumBBQEntries = 0;
 }
 
-void BadBlockMgr::ModuleInit() {
-  BBRegistryReset();
-  BBSchemeListRegister();
-}
-
 int BadBlockMgr::AddBBScheme(BBQueryFn query) {
   if (iNumBBQEntries >= BBQ_MAX_ENTRIES) {
     dbgprintf("BadBlockMgr::AddBBScheme Over range while iNumBBQEntries = #%d\n", iNumBBQEntries);

@@ -7,8 +7,9 @@
 // registry's queries from it with a QueryBBScheme of its own: a static
 // member of its class, or, in a registration-only file that builds another
 // class, a function in a namespace named after the file. The order of
-// registration is the ordered list of BBSchemeListRegister, not the order
-// of static initialisation.
+// registration is the ordered list of bbm/registry/ (BBSchemeListRegister,
+// which BadBlockMgr::ModuleInit runs), not the order of static
+// initialisation.
 //
 // A scheme file:
 //
@@ -44,6 +45,3 @@ BadBlockMgr* BBSchemeBuild(BadBlockMgr::BB_SCHEME_PARAMS* p) {
              p->dev_word_bits, p->die_avail_start, p->die_img_start, p->die_avail_end, p->die_img_end,
              p->dev_avail_max, 0);
 }
-
-// Registers every built scheme in its listed order; the count registered.
-int BBSchemeListRegister();

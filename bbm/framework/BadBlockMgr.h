@@ -233,7 +233,7 @@ class BadBlockMgr {
   static bool BBSchemeContruct(BBQueryFn query, BB_SCHEME_PARAMS* params, BadBlockMgr** built);
 
   // Module start-up: an empty registry, then every built scheme in its
-  // listed order.
+  // listed order (defined beside that list, in bbm/registry/).
   static void ModuleInit();
   // For tests: an empty registry.
   static void BBRegistryReset();

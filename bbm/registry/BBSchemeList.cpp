@@ -1,6 +1,10 @@
 // The order in which the schemes register: the position of each of the 178
 // schemes, its unique ID and its name. A scheme not built yet stays a
 // comment at its position; building it turns its line into its query.
+// The list stands above the families: it includes every one of them, and
+// the framework they build on includes none.
+#include "bbm/registry/BBSchemeList.h"
+
 #include "bbm/framework/BBSchemeRegistry.h"
 #include "bbm/gbbm_xsr/BBMgr_ADI_XSR.h"
 #include "bbm/gbbm_xsr/BBMgr_ADI_Zelfs.h"
@@ -396,4 +400,9 @@ int BBSchemeListRegister() {
   for (BadBlockMgr::BBQueryFn query : kBBSchemeOrder)
     if (BadBlockMgr::AddBBScheme(query) > 0) ++registered;
   return registered;
+}
+
+void BadBlockMgr::ModuleInit() {
+  BBRegistryReset();
+  BBSchemeListRegister();
 }
