@@ -592,7 +592,8 @@ int SimHost::ReadWindowsRun(AlgImagePaging& alg, uint32_t first, uint32_t end) {
 }
 
 const uint8_t* SimHost::ReadBackBlockGet(uint32_t block) const {
-  if (block < m_image.BlocksGet()) return m_vReadBack.empty() ? nullptr : m_vReadBack.data() + size_t{block} * SimImage::kBlockBytes;
+  if (block < m_image.BlocksGet())
+    return m_vReadBack.empty() ? nullptr : m_vReadBack.data() + size_t{block} * SimImage::kBlockBytes;
   auto it = m_mReadBeyond.upper_bound(block);
   if (it == m_mReadBeyond.begin()) return nullptr;
   --it;

@@ -468,7 +468,8 @@ class Reader {
         {"verify", JobOperation::kVerify},    {"read", JobOperation::kRead},
         {"protect", JobOperation::kProtect},
     };
-    static const char kKnown[] = "\"id check\", \"blank check\", \"erase\", \"program\", \"verify\", \"read\", \"protect\"";
+    static const char kKnown[] =
+        "\"id check\", \"blank check\", \"erase\", \"program\", \"verify\", \"read\", \"protect\"";
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string field = "operations[" + std::to_string(i) + "]";
       const std::string name = Text(v[i], field);

@@ -29,8 +29,11 @@ std::string Hex(uint32_t v, int digits) {
 
 std::string ErrorLine(const ErrorRecord& e) {
   std::string s = "error " + std::to_string(e.dwCode) + " at " + e.sFile + " line " + std::to_string(e.usLine);
-  if (e.bHasText) s += ": " + e.sText;
-  return s;
+  if (!e.bHasText) return s;
+  // One line of the summary: a text that ends its own line does not end this one early.
+  std::string text = e.sText;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return s + ": " + text;
 }
 
 std::string BlockList(const std::vector<uint32_t>& blocks) {

@@ -351,7 +351,9 @@ TEST(JobFile, ImagePartsLieAtTheirBlocksApartFromTheImageAndJoinTheDefaultRange)
     SCOPED_TRACE(c.parts);
     try {
       JobFileParser::ParseText(
-          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts + R"(}, "operations": ["id check"]})", job);
+          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts +
+              R"(}, "operations": ["id check"]})",
+          job);
       ADD_FAILURE() << "accepted";
     } catch (const JobFileError& e) {
       EXPECT_EQ(e.Field(), c.field);

@@ -102,7 +102,8 @@ TEST(JobWorld, TheHostHoldsTheJobsRangesAnswerSocketsAndImage) {
 }  // namespace
 
 TEST(JobWorld, WithoutAWorkSpaceTheHostLendsNone) {
-  const JobSpec spec = JobFileParser::ParseText(R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})", "n.json");
+  const JobSpec spec =
+      JobFileParser::ParseText(R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})", "n.json");
   JobWorld world(spec, std::vector<uint8_t>(2112, 0), {});
   void* base = &world;
   EXPECT_EQ(world.Host().WorkSpaceGet(&base), 0u);

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NandjobCommandLine, HelpUsageAndArgumentErrors) {
   const TempDir dir;
-  const std::string job = dir.FileWrite("j.json", R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})");
+  const std::string job =
+      dir.FileWrite("j.json", R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})");
   struct Case {
     std::string args;
     int exitStatus;

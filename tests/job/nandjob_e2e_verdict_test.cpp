@@ -3,6 +3,7 @@
 // a read of what a scheme laid out are each reported for what they are.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,5 +205,68 @@ INSTANTIATE_TEST_SUITE_P(
                   ReadBackIsTheImage(out, report, want);
                 }}),
     [](const ::testing::TestParamInfo<Verdict>& info) { return info.param.name; });
+
+// What the distribution's sha256sum says of a file.
+std::string Sha256Sum(const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("sha256sum '" + path + "'").c_str(), "r")) {
+    char buf[128];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out.substr(0, out.find(' '));
+}
+
+TEST(NandjobReport, NamesTheImageFilesByTheirHashAndTheSchemeAsTheRegistryListsIt) {
+  const TempDir dir;
+  std::string page(kPageBytes, '\x5A');
+  page[2048] = '\xFF';  // no bad-block mark
+  const std::string image = dir.FileWrite("img/image.bin", page + page);
+  const std::string otp = dir.FileWrite("otp.bin", std::string(kPageBytes, '\x11'));
+  const std::string part = dir.FileWrite("top.bin", std::string(kPageBytes, '\x77').replace(2048, 1, "\xFF"));
+  const std::string job = dir.FileWrite("job.json", R"({
+    "fpga": {"version": "0xF116", "revision": 5},
+    "image": {"file": "img/image.bin", "otp": "otp.bin", "parts": [{"block": 4000, "file": "top.bin"}]},
+    "params": {"Bad block handling type": 0},
+    "operations": ["erase", "program", "verify", "read"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  ASSERT_EQ(Sha256Sum(image).size(), 64u);
+  EXPECT_EQ(report["image"]["file"], "image.bin");
+  EXPECT_EQ(report["image"]["sha256"], Sha256Sum(image));
+  EXPECT_EQ(report["image"]["otp"], (ordered_json{{"file", "otp.bin"}, {"sha256", Sha256Sum(otp)}}));
+  EXPECT_EQ(report["image"]["parts"][0]["file"], "top.bin");
+  EXPECT_EQ(report["image"]["parts"][0]["sha256"], Sha256Sum(part));
+  EXPECT_EQ(report["fpga"]["kind"], "accelerated");
+  EXPECT_EQ(report["scheme"], ordered_json::parse(R"({"id": "0x000", "name": "None"})"));
+  EXPECT_NE(r.out.find("scheme 0x000 \"None\"; FPGA 0xF116 revision 5 (accelerated)\n"
+                       "image image.bin sha256 " + Sha256Sum(image)),
+            std::string::npos)
+      << r.out;
+  // The read went through the image's block, the part's and the OTP sector
+  // of the OTP part, and nothing else.
+  EXPECT_EQ(report["read"], ordered_json::parse(R"({"blocks": [0, 4000], "otp_sectors": [4096]})"));
+  const std::string back = FileRead(dir.Path() + "/out/read.bin");
+  ASSERT_EQ(back.size(), 2 * kBlockBytes + kPageBytes);
+  EXPECT_EQ(back.substr(0, 2 * kPageBytes), page + page);
+  EXPECT_EQ(back.substr(kBlockBytes, kPageBytes), FileRead(part));
+  EXPECT_EQ(back.substr(2 * kBlockBytes), FileRead(otp));
+}
+
+TEST(NandjobReport, AnErrorNamesItsSourceFileInTheRepository) {
+  const TempDir dir;
+  const std::string job = dir.FileWrite(
+      "job.json", R"({"image": {"pattern": {"blocks": 1}}, "params": {"Bad block handling type": "0x999"},
+                      "operations": ["id check"]})");
+  const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
+  EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
+  ASSERT_FALSE(report["errors"].empty());
+  EXPECT_EQ(report["errors"][0]["file"], "bbm/framework/BBSchemeRegistry.cpp");
+  EXPECT_NE(r.out.find("error 553 at bbm/framework/BBSchemeRegistry.cpp line "), std::string::npos) << r.out;
+  // An ID no scheme is registered under.
+  EXPECT_EQ(report["scheme"], ordered_json::parse(R"({"id": "0x999", "name": null})"));
+}
 
 }  // namespace
