@@ -324,7 +324,13 @@ class Session {
       all.erase(std::unique(all.begin(), all.end()), all.end());
     }
     const bool goOn = End(name, true, ended, result, 0);
-    m_report.vSteps.back().sPath = PagePathRan();
+    StepRecord& step = m_report.vSteps.back();
+    step.sPath = PagePathRan();
+    if (op == sim::SimHost::ImageOperation::kProgram && !m_host.LeftOutGet().empty()) {
+      // The pass answered 0 but did not program all it owed.
+      step.bPassed = false;
+      step.sNote = "left blocks of the program range unprogrammed (left_out)";
+    }
     return goOn;
   }
 

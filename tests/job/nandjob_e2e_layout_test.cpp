@@ -186,7 +186,12 @@ TEST(NandjobWholeJob, ProgramRangeBlocksTheSchemeNeverReachesFailTheJob) {
   EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
   const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
   EXPECT_EQ(report["left_out"], nlohmann::ordered_json::array({4056, 4057, 4058}));
-  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  // The program step answered 0 but does not pass, as the job does not.
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], step["step"] != "program") << step.dump();
+  EXPECT_NE(r.out.find("program       result 0 failed (standard path): left blocks of the program range "
+                       "unprogrammed (left_out)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("program range blocks never programmed (past the scheme's blocks or never committed): "
                        "4056-4058\n"),
             std::string::npos)
