@@ -134,8 +134,8 @@ std::vector<uint32_t> RegisteredIds() {
 // optional ones and the first required one, whose name its error names
 // ("Missing parameter: NAME", "Missed Special Feature 'NAME'"); each such
 // one is given, the k-th as k (small, and rising, as starts and ends of
-// partitions do), and the job run again (Initialize and PowerUp, on one
-// socket, for speed) until its errors name none.
+// partitions do), and the job run again (Initialize, PowerUp and an ID
+// check, on one socket, for speed) until its errors name none.
 struct Param {
   std::string sName;
   json base;  // what a required one was given, null for one the scheme does without
@@ -151,7 +151,7 @@ const std::vector<Param>& ParamsOf(uint32_t id) {
   json lastK;
   bool zeroTried = false;   // and given 0 instead of k in this round
   for (int round = 0; round < kFindRounds; ++round) {
-    const simjob::JobReport r = JobRun(JobText(id, 1, "[]", 0, 1, required, true));
+    const simjob::JobReport r = JobRun(JobText(id, 1, R"(["id check"])", 0, 1, required, true));
     const size_t known = names.size();
     for (const std::string& n : r.vParamsAsked)
       if (n != kSelector && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);

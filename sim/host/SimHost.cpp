@@ -236,9 +236,12 @@ bool SimHost::SFValueGet(const char* name, uint32_t* value) {
   std::string text;
   {
     std::lock_guard<std::mutex> lk(m_m);
-    if (std::find(m_asked.begin(), m_asked.end(), name) == m_asked.end()) m_asked.emplace_back(name);
+    ParamAsk& ask = AskOf(name);
+    ask.bNumberAsked = true;
     auto it = m_numbers.find(name);
     if (it != m_numbers.end()) {
+      ask.bNumberGiven = true;
+      ask.dwNumber = it->second;
       if (value) *value = it->second;
       return true;
     }
@@ -252,7 +255,22 @@ bool SimHost::SFValueGet(const char* name, uint32_t* value) {
   SimHost::ExceptionThrow(ERR_ALG, __LINE__, __FILE__, message.c_str());
 }
 
+SimHost::ParamAsk& SimHost::AskOf(const char* name) {
+  auto it = std::find_if(m_asked.begin(), m_asked.end(), [&](const ParamAsk& a) { return a.sName == name; });
+  if (it != m_asked.end()) return *it;
+  m_asked.emplace_back();
+  m_asked.back().sName = name;
+  return m_asked.back();
+}
+
 std::vector<std::string> SimHost::ParamNamesAskedGet() const {
+  std::lock_guard<std::mutex> lk(m_m);
+  std::vector<std::string> names;
+  for (const ParamAsk& a : m_asked) names.push_back(a.sName);
+  return names;
+}
+
+std::vector<SimHost::ParamAsk> SimHost::ParamsAskedGet() const {
   std::lock_guard<std::mutex> lk(m_m);
   return m_asked;
 }
@@ -260,8 +278,12 @@ std::vector<std::string> SimHost::ParamNamesAskedGet() const {
 bool SimHost::SFStringGet(const char* name, const char** value) {
   if (!name) return false;
   std::lock_guard<std::mutex> lk(m_m);
+  ParamAsk& ask = AskOf(name);
+  ask.bTextAsked = true;
   auto it = m_texts.find(name);
   if (it == m_texts.end()) return false;
+  ask.bTextGiven = true;
+  ask.sText = it->second;
   if (value) *value = it->second.c_str();
   return true;
 }
@@ -540,12 +562,54 @@ int SimHost::WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo inf
   return result;
 }
 
+int SimHost::ReadWindowsRun(AlgImagePaging& alg, uint32_t first, uint32_t end) {
+  // A read asks no range: it goes through every block of its window. The
+  // window is cut to the runs of blocks that program and verify go through
+  // (those selected now), so that it reads what they wrote and nothing the
+  // scheme took out of the range or does not map.
+  const uint32_t mainBlocks = m_image.BlocksGet();
+  int r = 0;
+  for (uint32_t at = first; at < end && r == 0;) {
+    if (!m_ranges.Selected(RANGE_PROGRAM, at)) {
+      ++at;
+      continue;
+    }
+    uint32_t stop = at + 1;
+    while (stop < end && m_ranges.Selected(RANGE_PROGRAM, stop)) ++stop;
+    const uint32_t count = stop - at;
+    uint8_t* data = nullptr;
+    if (at < mainBlocks) {
+      data = m_vReadBack.data() + size_t{at} * SimImage::kBlockBytes;
+    } else {
+      std::vector<uint8_t>& beyond = m_mReadBeyond[at];
+      beyond.assign(size_t{count} * SimImage::kBlockBytes, 0x00);
+      data = beyond.data();
+    }
+    r = WindowRun(alg, ImageOperation::kRead, WindowInfo(data, at, count));
+    at = stop;
+  }
+  return r;
+}
+
+const uint8_t* SimHost::ReadBackBlockGet(uint32_t block) const {
+  if (block < m_image.BlocksGet())
+    return m_vReadBack.empty() ? nullptr : m_vReadBack.data() + size_t{block} * SimImage::kBlockBytes;
+  auto it = m_mReadBeyond.upper_bound(block);
+  if (it == m_mReadBeyond.begin()) return nullptr;
+  --it;
+  const size_t offset = size_t{block - it->first} * SimImage::kBlockBytes;
+  return offset < it->second.size() ? it->second.data() + offset : nullptr;
+}
+
 int SimHost::ImageOperationRun(AlgImagePaging& alg, ImageOperation op) {
   m_vWindowCalls.clear();
   const bool read = op == ImageOperation::kRead;
   const bool program = op == ImageOperation::kProgram;
   const uint32_t mainBlocks = m_image.BlocksGet();
-  if (read) m_vReadBack.assign(size_t{mainBlocks} * SimImage::kBlockBytes + SimImage::kOtpBytes, 0x00);
+  if (read) {
+    m_vReadBack.assign(size_t{mainBlocks} * SimImage::kBlockBytes + SimImage::kOtpBytes, 0x00);
+    m_mReadBeyond.clear();
+  }
   uint8_t* otp = read ? m_vReadBack.data() + size_t{mainBlocks} * SimImage::kBlockBytes : m_image.OtpData();
   // The blocks a program pass owes: those selected as it starts and those
   // of every window handed over.
@@ -567,23 +631,21 @@ int SimHost::ImageOperationRun(AlgImagePaging& alg, ImageOperation op) {
     const uint64_t grid = (uint64_t{first} / m_dwWindowBlocks + 1) * m_dwWindowBlocks;
     const auto end = static_cast<uint32_t>(std::min<uint64_t>(grid, m_image.EdgeAfter(first)));
     const uint32_t at = first;
-    const uint32_t count = end - at;
     first = end;
-    if (!m_ranges.CommittedAny(RANGE_PROGRAM, at, count)) continue;
+    if (!m_ranges.CommittedAny(RANGE_PROGRAM, at, end - at)) continue;
     for (uint32_t b = at; b < end; ++b)
       if (m_ranges.Committed(RANGE_PROGRAM, b)) due[b] = true;
-    uint8_t* data = nullptr;
-    if (read && at < mainBlocks) {
-      data = m_vReadBack.data() + size_t{at} * SimImage::kBlockBytes;
-    } else if (!read) {
-      data = m_image.BlocksData(at, count);
+    if (read) {
+      r = ReadWindowsRun(alg, at, end);
+      continue;
     }
+    uint8_t* data = m_image.BlocksData(at, end - at);
     if (!data) {
-      // Erased blocks of the buffer, or what a read of them brings.
-      scratch.assign(size_t{count} * SimImage::kBlockBytes, read ? 0x00 : 0xFF);
+      // Erased blocks of the buffer.
+      scratch.assign(size_t{end - at} * SimImage::kBlockBytes, 0xFF);
       data = scratch.data();
     }
-    r = WindowRun(alg, op, WindowInfo(data, at, count));
+    r = WindowRun(alg, op, WindowInfo(data, at, end - at));
   }
   if (r == 0 && m_ranges.CommittedAny(RANGE_PROGRAM, SimImage::kOtpFirstSector, SimImage::kOtpSectors)) {
     ImagePageInfo info{};

@@ -50,11 +50,14 @@
 // on (SuperBoostPagingSet) the main windows come in paging mode 4. The OTP
 // sectors come last, in a window of their own (`beg_sector` 4096, 30
 // sectors, offset 0x21000000), when the committed range selects one of
-// them. Verify and Program see the image buffer; Read fills the host's
-// read-back copy of the image from block 0 (0x00 until read) and lets what
-// it brings of other blocks go. Before each call the current operation is
-// set: 3 program, 10 verify, 13 verify-read, 0 read. A program pass notes
-// the blocks it owed that the algorithm never asked about (LeftOutGet).
+// them. Verify and Program see the image buffer. Read asks no range and
+// goes through every block of its window, so it gets the runs of blocks of
+// such a window that are selected (what program and verify go through),
+// each a window of its own; it fills the host's read-back copy of the image
+// from block 0 (0x00 until read) and of the blocks past it that it reads.
+// Before each call the current operation is set: 3 program, 10 verify, 13
+// verify-read, 0 read. A program pass notes the blocks it owed that the
+// algorithm never asked about (LeftOutGet).
 //
 // The algorithm calls the host from the host's process and, while creating
 // and destroying the object, from the module's process; the two never run at
@@ -120,6 +123,17 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
 
+  // One name the algorithm looked up, and how.
+  struct ParamAsk {
+    std::string sName;
+    bool bNumberAsked = false;  // through SFValueGet
+    bool bTextAsked = false;    // through SFStringGet
+    bool bNumberGiven = false;  // SFValueGet answered dwNumber
+    uint32_t dwNumber = 0;
+    bool bTextGiven = false;    // SFStringGet answered sText
+    std::string sText;
+  };
+
   // Job parameters by exact name: numbers for SFValueGet, texts for
   // SFStringGet. An absent parameter answers false and leaves the value; a
   // numeric look-up of a parameter that has only a text raises 553
@@ -127,8 +141,11 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   void ParamSet(const std::string& name, uint32_t value);
   void ParamTextSet(const std::string& name, const std::string& text);
   void ParamRemove(const std::string& name);
-  // Every name SFValueGet was asked for, once each, in the order first asked.
+  // Every name SFValueGet or SFStringGet was asked for, once each, in the
+  // order first asked.
   std::vector<std::string> ParamNamesAskedGet() const;
+  // The same with how each was asked and what it was answered.
+  std::vector<ParamAsk> ParamsAskedGet() const;
 
   void JobTypeSet(uint32_t type);
   void CurrentOperationSet(uint32_t op);
@@ -224,6 +241,9 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   // What Read stored: the padded image from block 0, then kOtpBytes of OTP
   // part.
   const std::vector<uint8_t>& ReadBackGet() const { return m_vReadBack; }
+  // The bytes the last read stored for a block, of the image or beyond it;
+  // NULL when no window of the read held the block.
+  const uint8_t* ReadBackBlockGet(uint32_t block) const;
 
   // The module's debug console (dbgprintf) since it was last cleared.
   static std::string DebugConsoleGet();
@@ -274,6 +294,8 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
 
  private:
   bool StreamAvailable() const;
+  // The record of a name looked up (m_m held).
+  ParamAsk& AskOf(const char* name);
   // The next 8 KiB of the stream from pos into the next half.
   void StreamHalfLoad(uint64_t pos);
   void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -285,11 +307,13 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   void ProgramRangeDefault();
   ImagePageInfo WindowInfo(uint8_t* data, uint32_t first, uint32_t count) const;
   int WindowRun(AlgImagePaging& alg, ImageOperation op, ImagePageInfo info);
+  // Read's windows within blocks first .. end - 1 of one program window.
+  int ReadWindowsRun(AlgImagePaging& alg, uint32_t first, uint32_t end);
 
   mutable std::mutex m_m;
   std::map<std::string, uint32_t> m_numbers;
   std::map<std::string, std::string> m_texts;
-  std::vector<std::string> m_asked;
+  std::vector<ParamAsk> m_asked;
   std::map<uint32_t, std::string> m_jobInfo;
   uint32_t m_jobType;
   uint32_t m_currentOp[4];
@@ -335,6 +359,7 @@ class SimHost : public FlashProgAPI, public ImageStreamSource {
   std::vector<bool> m_vAsked;
   std::vector<uint32_t> m_vLeftOut;
   std::vector<uint8_t> m_vReadBack;
+  std::map<uint32_t, std::vector<uint8_t>> m_mReadBeyond;  // read windows past the image, by first block
 };
 
 }  // namespace sim

@@ -45,10 +45,7 @@ const char* TypeName(const json& v) {
   }
 }
 
-// A text as the job file would hold it: in quotes, with quotes,
-// backslashes, control characters and everything past ASCII escaped, so
-// that an invisible character in a key or value shows in the message.
-std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', true, json::error_handler_t::replace); }
+std::string Quote(const std::string& s) { return JobFileParser::Quote(s); }
 
 // A key in a field name: bare when it is plain ASCII that cannot be read
 // as part of the path, otherwise quoted.
@@ -158,6 +155,9 @@ class Reader {
       spec.dwBusySpreadPercent = static_cast<uint32_t>(Number(root["busy_spread"], "busy_spread", kMaxBusySpread));
     if (root.contains("fpga")) FpgaRead(root["fpga"], spec);
     if (root.contains("sockets")) SocketsRead(root["sockets"], spec);
+    // A job on no device would pass without having done anything.
+    if (std::none_of(spec.aSockets.begin(), spec.aSockets.end(), [](const SocketSpec& s) { return s.bPopulated; }))
+      Fail("sockets", "no socket is populated: a job needs a device in at least one of sockets 1 to 4");
     if (!root.contains("image")) Fail("image", "missing: a job needs an image (\"file\" or \"pattern\")");
     ImageRead(root["image"], spec);
     RangesRead(root.contains("ranges") ? root["ranges"] : json::object(), spec);
@@ -468,16 +468,16 @@ class Reader {
         {"verify", JobOperation::kVerify},    {"read", JobOperation::kRead},
         {"protect", JobOperation::kProtect},
     };
+    static const char kKnown[] =
+        "\"id check\", \"blank check\", \"erase\", \"program\", \"verify\", \"read\", \"protect\"";
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string field = "operations[" + std::to_string(i) + "]";
       const std::string name = Text(v[i], field);
       auto it = kNames.find(name);
-      if (it == kNames.end())
-        Fail(field, "unknown operation " + Quote(name) +
-                        "; known: \"id check\", \"blank check\", \"erase\", \"program\", \"verify\", \"read\", "
-                        "\"protect\"");
+      if (it == kNames.end()) Fail(field, "unknown operation " + Quote(name) + "; known: " + kKnown);
       spec.vOperations.push_back(it->second);
     }
+    if (spec.vOperations.empty()) Fail("operations", std::string("empty: a job needs at least one of ") + kKnown);
   }
 
   // The random bad blocks join the listed ones: distinct, from 1 to 4095,
@@ -514,5 +514,9 @@ JobSpec JobFileParser::Parse(const std::string& path) {
 }
 
 JobSpec JobFileParser::ParseText(const std::string& text, const std::string& path) { return Reader(path).Read(text); }
+
+std::string JobFileParser::Quote(const std::string& text) {
+  return json(text).dump(-1, ' ', true, json::error_handler_t::replace);
+}
 
 }  // namespace simjob

@@ -31,6 +31,10 @@ class JobFileParser {
   // The same from text already read; `path` names the file in messages and
   // is the folder that the image's files are relative to.
   static JobSpec ParseText(const std::string& text, const std::string& path);
+  // A text as the job file would hold it: in quotes, with quotes,
+  // backslashes, control characters and everything past ASCII escaped, so
+  // that an invisible character in a key or value shows in a message.
+  static std::string Quote(const std::string& text);
 };
 
 }  // namespace simjob

@@ -4,12 +4,15 @@
 #include <sstream>
 
 #include "SW/SRC/include/AlgorithmTypes.h"
+#include "sim/job/JobFileParser.h"
 
 namespace simjob {
 
 namespace {
 
 using nlohmann::ordered_json;
+
+constexpr size_t kSummaryWidth = 100;
 
 std::vector<uint32_t> MaskSockets(uint8_t mask) {
   std::vector<uint32_t> sockets;
@@ -26,8 +29,11 @@ std::string Hex(uint32_t v, int digits) {
 
 std::string ErrorLine(const ErrorRecord& e) {
   std::string s = "error " + std::to_string(e.dwCode) + " at " + e.sFile + " line " + std::to_string(e.usLine);
-  if (e.bHasText) s += ": " + e.sText;
-  return s;
+  if (!e.bHasText) return s;
+  // One line of the summary: a text that ends its own line does not end this one early.
+  std::string text = e.sText;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return s + ": " + text;
 }
 
 std::string BlockList(const std::vector<uint32_t>& blocks) {
@@ -47,6 +53,22 @@ std::string BlockRuns(const std::vector<uint32_t>& blocks) {
     i = j + 1;
   }
   return s;
+}
+
+ordered_json FileJson(const ImageFileRecord& f) { return {{"file", f.sFile}, {"sha256", f.sSha256}}; }
+
+// "Skt3 program failure at block 5 page 7, Skt1 ..."
+std::string SocketFailures(const std::vector<StepRecord::SocketFailure>& failures) {
+  std::string s;
+  for (const StepRecord::SocketFailure& f : failures)
+    s += (s.empty() ? "" : ", ") + std::string("Skt") + std::to_string(f.dwSocket) + " " + DevOpName(f.dwOperation) +
+         " failure at block " + std::to_string(f.dwAddress >> 12) + " page " + std::to_string(f.dwAddress & 0xFFF);
+  return s;
+}
+
+// The value a given parameter answered with.
+std::string ParamValue(const ParamReadRecord& p) {
+  return p.bNumber ? std::to_string(p.dwNumber) : JobFileParser::Quote(p.sText);
 }
 
 }  // namespace
@@ -80,6 +102,9 @@ int JobReport::ExitStatusGet() const {
   if (vSteps.empty() || !vFailures.empty() || !vLeftOut.empty() || ViolationsGet() > 0) return 1;
   for (const StepRecord& s : vSteps)
     if (!s.bPassed) return 1;
+  // A parameter the module never read did not do what the job file meant.
+  for (const ParamUnreadRecord& p : vParamsUnread)
+    if (p.bFails) return 1;
   return 0;
 }
 
@@ -87,14 +112,46 @@ ordered_json JobReport::ToJson() const {
   ordered_json j;
   j["job"] = sJob;
   j["seed"] = qwSeed;
-  j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}};
-  j["image"] = {{"bytes", qwImageBytes}, {"blocks", dwImageBlocks}, {"otp_pages", dwOtpPages}};
+  j["fpga"] = {{"version", Hex(usFpgaVersion, 4)}, {"revision", ucFpgaRevision}, {"kind", sFpgaKind}};
+  j["scheme"] = bScheme ? ordered_json{{"id", Hex(dwSchemeId, 3)},
+                                       {"name", bSchemeNamed ? ordered_json(sSchemeName) : ordered_json(nullptr)}}
+                        : ordered_json(nullptr);
+  ordered_json image;
+  if (dwPatternBlocks > 0)
+    image["pattern"] = {{"blocks", dwPatternBlocks}};
+  else
+    image = FileJson(imageFile);
+  image["bytes"] = qwImageBytes;
+  image["blocks"] = dwImageBlocks;
+  image["otp_pages"] = dwOtpPages;
+  if (dwOtpPages > 0) image["otp"] = FileJson(otpFile);
   if (!vImageParts.empty()) {
     ordered_json parts = ordered_json::array();
-    for (const ImagePartRecord& p : vImageParts) parts.push_back({{"block", p.dwBlock}, {"bytes", p.qwBytes}});
-    j["image"]["parts"] = parts;
+    for (const ImagePartRecord& p : vImageParts) {
+      ordered_json part = {{"block", p.dwBlock}, {"bytes", p.qwBytes}};
+      part.update(FileJson(p.file));
+      parts.push_back(part);
+    }
+    image["parts"] = parts;
   }
+  j["image"] = image;
   j["work_space"] = dwWorkSpaceBytes;
+  ordered_json read = ordered_json::array();
+  for (const ParamReadRecord& p : vParamsRead) {
+    read.push_back({{"name", p.sName},
+                    {"value", p.bNumber ? ordered_json(p.dwNumber)
+                                        : p.bText ? ordered_json(p.sText) : ordered_json(nullptr)}});
+  }
+  j["params_read"] = read;
+  ordered_json unread = ordered_json::array();
+  for (const ParamUnreadRecord& p : vParamsUnread) {
+    ordered_json o = {{"name", p.sName},
+                      {"nearest", p.sNearest.empty() ? ordered_json(nullptr) : ordered_json(p.sNearest)},
+                      {"fails", p.bFails}};
+    if (!p.sWhy.empty()) o["warning"] = p.sWhy;
+    unread.push_back(o);
+  }
+  j["params_unread"] = unread;
 
   ordered_json steps = ordered_json::array();
   for (const StepRecord& s : vSteps) {
@@ -106,6 +163,15 @@ ordered_json JobReport::ToJson() const {
     if (s.bError) o["error"] = true;
     if (!s.sNote.empty()) o["note"] = s.sNote;
     if (!s.sPath.empty()) o["path"] = s.sPath;
+    if (!s.vSocketFailures.empty()) {
+      ordered_json failed = ordered_json::array();
+      for (const StepRecord::SocketFailure& f : s.vSocketFailures)
+        failed.push_back({{"socket", f.dwSocket},
+                          {"operation", DevOpName(f.dwOperation)},
+                          {"block", f.dwAddress >> 12},
+                          {"page", f.dwAddress & 0xFFF}});
+      o["failed_sockets"] = failed;
+    }
     steps.push_back(o);
   }
   j["steps"] = steps;
@@ -135,6 +201,7 @@ ordered_json JobReport::ToJson() const {
   }
   j["errors"] = errors;
   j["left_out"] = vLeftOut;
+  if (bReadBack) j["read"] = {{"blocks", vReadBlocks}, {"otp_sectors", vReadOtpSectors}};
 
   ordered_json sockets = ordered_json::object();
   for (uint32_t n = 1; n <= 4; ++n) {
@@ -178,13 +245,53 @@ std::string JobReport::SummaryGet() const {
   std::ostringstream out;
   const int status = ExitStatusGet();
   out << "job " << sJob << ": " << (status == 0 ? "passed" : "FAILED") << " (exit " << status << ")\n";
+  out << "scheme ";
+  if (!bScheme)
+    out << "none";
+  else
+    out << Hex(dwSchemeId, 3) << " " << (bSchemeNamed ? JobFileParser::Quote(sSchemeName) : "(not registered)");
+  out << "; FPGA " << Hex(usFpgaVersion, 4) << " revision " << static_cast<unsigned>(ucFpgaRevision) << " ("
+      << sFpgaKind << ")\n";
+  out << "image ";
+  if (dwPatternBlocks > 0)
+    out << "pattern of " << dwPatternBlocks << " blocks";
+  else
+    out << imageFile.sFile << " sha256 " << imageFile.sSha256;
+  out << " (" << qwImageBytes << " bytes";
+  if (!vImageParts.empty()) out << ", " << vImageParts.size() << " part(s)";
+  if (dwOtpPages > 0) out << ", OTP part " << otpFile.sFile << " of " << dwOtpPages << " page(s)";
+  out << ")\n";
+  size_t given = 0;
+  for (const ParamReadRecord& p : vParamsRead) given += p.bNumber || p.bText;
+  out << "parameters read: " << vParamsRead.size() << " looked up, " << given << " given";
+  // The given ones with their values, a few to a line.
+  size_t column = SIZE_MAX;
+  for (const ParamReadRecord& p : vParamsRead) {
+    if (!p.bNumber && !p.bText) continue;
+    const std::string item = JobFileParser::Quote(p.sName) + " " + ParamValue(p);
+    if (column != SIZE_MAX && column + item.size() < kSummaryWidth) {
+      out << ", " << item;
+      column += 2 + item.size();
+    } else {
+      out << (column == SIZE_MAX ? ":" : ",") << "\n  " << item;
+      column = 2 + item.size();
+    }
+  }
+  out << "\n";
+  for (const ParamUnreadRecord& p : vParamsUnread) {
+    out << (p.bFails ? "parameter " : "warning: parameter ") << JobFileParser::Quote(p.sName)
+        << (p.bFails ? " was never read by the module" : " was not read in this job");
+    if (!p.sWhy.empty()) out << " (" << p.sWhy << ")";
+    if (!p.sNearest.empty()) out << "; did you mean " << JobFileParser::Quote(p.sNearest) << "?";
+    out << "\n";
+  }
   size_t error = 0;
   for (const StepRecord& s : vSteps) {
     char name[24];
     std::snprintf(name, sizeof name, "  %-14s", s.sName.c_str());
     out << name;
     if (!s.bRan)
-      out << "not run";
+      out << "not run" << (s.sNote.empty() ? "" : ": " + s.sNote);
     else if (s.bError && error < vErrors.size())
       out << ErrorLine(vErrors[error++]);
     else if (s.bHasResult)
@@ -192,6 +299,8 @@ std::string JobReport::SummaryGet() const {
     else
       out << (s.bPassed ? "ok" : s.sNote);
     if (!s.sPath.empty()) out << " (" << s.sPath << " path)";
+    if (!s.vSocketFailures.empty()) out << ": " << SocketFailures(s.vSocketFailures);
+    if (s.bRan && s.bHasResult && !s.sNote.empty()) out << ": " << s.sNote;
     out << "\n";
     // The super-boost path refuses schemes whose pages the image stream
     // cannot give; the job can take the sequencer path instead.
@@ -201,6 +310,9 @@ std::string JobReport::SummaryGet() const {
   if (!vLeftOut.empty())
     out << "program range blocks never programmed (past the scheme's blocks or never committed): "
         << BlockRuns(vLeftOut) << "\n";
+  if (bReadBack)
+    out << "read.bin: blocks " << (vReadBlocks.empty() ? "none" : BlockRuns(vReadBlocks)) << ", OTP sectors "
+        << (vReadOtpSectors.empty() ? "none" : BlockRuns(vReadOtpSectors)) << "\n";
   out << "failure reports: " << vFailures.size() << "\n";
   for (const FailureRecord& f : vFailures) {
     // The data is a status or compare word: hex reads best.

@@ -19,7 +19,7 @@ namespace simjob {
 
 struct FailureRecord {
   uint32_t dwOperation = 0;  // DEV_OP_E
-  uint8_t ucMask = 0;        // bit s = socket index s (host socket 4 - s)
+  uint8_t ucMask = 0;        // the device side's mask: bit s = socket index s (host socket 4 - s)
   uint32_t dwAddress = 0;    // block << 12 | page
   uint16_t usData = 0;
   uint8_t ucAnswer = 0;      // 0 stop
@@ -43,7 +43,38 @@ struct StepRecord {
   bool bPassed = false;
   bool bError = false;     // ended by a raised error (in `errors`)
   std::string sNote;       // why it failed without a result
-  std::string sPath = {};  // program, verify, blank check: the page paths it ran on ("standard", ...)
+  std::string sPath = {};  // program, verify, blank check, read: the page paths it ran on ("standard", ...)
+  // The first failure report of each socket named during the step, by host
+  // socket: any of them fails the step, whatever the host answered.
+  struct SocketFailure {
+    uint32_t dwSocket = 0;
+    uint32_t dwOperation = 0;  // DEV_OP_E
+    uint32_t dwAddress = 0;    // block << 12 | page
+  };
+  std::vector<SocketFailure> vSocketFailures = {};
+};
+
+// A job parameter the module looked up: how, and what the host answered.
+struct ParamReadRecord {
+  std::string sName;
+  bool bNumber = false;  // answered the numeric look-up with dwNumber
+  uint32_t dwNumber = 0;
+  bool bText = false;    // answered the text look-up with sText
+  std::string sText;
+};
+
+// A job parameter of the job file that the module never looked up.
+struct ParamUnreadRecord {
+  std::string sName;     // as the job file gives it
+  std::string sNearest;  // the name looked up in this run nearest to it; empty when none was
+  bool bFails = true;    // false: a warning only
+  std::string sWhy;      // for a warning: why it may go unread
+};
+
+// What the job's image came from.
+struct ImageFileRecord {
+  std::string sFile;    // the file's name, without its folder; empty for a pattern
+  std::string sSha256;  // of its bytes, lowercase hex
 };
 
 // A breach of the device's rules by the algorithm, as the device saw it.
@@ -72,6 +103,7 @@ struct SocketRecord {
 struct ImagePartRecord {
   uint32_t dwBlock = 0;
   uint64_t qwBytes = 0;
+  ImageFileRecord file = {};
 };
 
 struct JobReport {
@@ -79,11 +111,21 @@ struct JobReport {
   uint64_t qwSeed = 0;
   uint64_t qwImageBytes = 0;   // the image size the host gave
   uint32_t dwImageBlocks = 0;  // of the image from block 0
+  ImageFileRecord imageFile;   // the image's file; none for a pattern
+  uint32_t dwPatternBlocks = 0;  // the generated pattern's blocks; 0 for a file
   std::vector<ImagePartRecord> vImageParts;
   uint32_t dwOtpPages = 0;
+  ImageFileRecord otpFile;     // the OTP part's file, when there is one
   uint32_t dwWorkSpaceBytes = 0;  // lent by the host; 0 = none
   uint16_t usFpgaVersion = 0;
   uint8_t ucFpgaRevision = 0;
+  std::string sFpgaKind;  // "standard", "accelerated", "super-boost"
+  // The scheme the module built: the ID it got for its selector and the
+  // name the registry lists under it (none when the ID is not registered).
+  bool bScheme = false;
+  uint32_t dwSchemeId = 0;
+  bool bSchemeNamed = false;
+  std::string sSchemeName;
 
   std::vector<StepRecord> vSteps;
   std::vector<FailureRecord> vFailures;
@@ -94,15 +136,24 @@ struct JobReport {
   std::vector<uint32_t> vLeftOut;  // ascending
   std::vector<std::string> vEventLog;
   // Every job parameter the module looked up, once each, in the order first
-  // asked (not in report.json).
+  // asked.
   std::vector<std::string> vParamsAsked;
+  // The same with the answers, and the job's parameters never looked up.
+  std::vector<ParamReadRecord> vParamsRead;
+  std::vector<ParamUnreadRecord> vParamsUnread;
+  // What the last read brought into read.bin, in its order: blocks, then OTP
+  // sectors (4096 on).
+  bool bReadBack = false;
+  std::vector<uint32_t> vReadBlocks;
+  std::vector<uint32_t> vReadOtpSectors;
   std::string sDebugText;
   uint64_t qwDeviceNs = 0;
   double dHostSeconds = 0;
 
   // 0 every step passed, no socket was reported failed, every block of the
-  // program range was programmed and no device saw a protocol violation; 1
-  // otherwise.
+  // program range was programmed, no device saw a protocol violation and
+  // the module read every job parameter it was given (but those that only
+  // warn); 1 otherwise.
   int ExitStatusGet() const;
   // Device protocol violations over every socket.
   uint64_t ViolationsGet() const;

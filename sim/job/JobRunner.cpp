@@ -1,6 +1,7 @@
 #include "sim/job/JobRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -9,8 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "SW/SRC/include/AlgImagePaging.h"
 #include "SW/SRC/include/ImagePageInfo.h"
+#include "algorithm/DevDef.h"
+#include "bbm/framework/BadBlockMgr.h"
 #include "platform/ose.h"
 #include "sim/job/BadBlockSummary.h"
 #include "sim/job/JobImage.h"
@@ -22,6 +27,104 @@ namespace simjob {
 namespace {
 
 constexpr uint32_t kDeviceBlocks = 4096;
+constexpr uint32_t kOtpFirstSector = sim::SimImage::kOtpFirstSector;
+
+// Job parameters that the module reads only in some steps or with some
+// settings: never read in a job, they are reported as warnings, since the
+// job may simply not need them. No parameter depends on the FPGA build:
+// the driver reads its own ("Error bits allowed per sector", "sector
+// structure for error bits") and the core "Disable Super-Boost" on every
+// build.
+struct SometimesRead {
+  const char* sPrefix;  // the name, or its start where it ends in a number and a suffix
+  const char* sSuffix;  // NULL: the whole name is sPrefix
+  const char* sWhen;
+};
+const SometimesRead kSometimesRead[] = {
+    {"MT29FCMD", nullptr, "the module reads it only in steps that may touch the OTP area"},
+    {"Fill bad block with zero", nullptr, "the module reads it at the first program after power-up"},
+    {"Bad Block Flag Type", nullptr, "the module reads it only where a scheme's mark check uses a special mark table"},
+    {"Special BB flag", nullptr, "the module reads it only with \"Bad Block Flag Type\" nonzero"},
+    {"extra ID: ", "th ID value", "the module reads only as many as \"extra ID: check extra IDs\" gives"},
+};
+
+const SometimesRead* SometimesReadOf(const std::string& name) {
+  for (const SometimesRead& s : kSometimesRead) {
+    if (!s.sSuffix) {
+      if (name == s.sPrefix) return &s;
+      continue;
+    }
+    const std::string prefix = s.sPrefix;
+    const std::string suffix = s.sSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return &s;
+  }
+  return nullptr;
+}
+
+// Edits from one name to the other, letters compared without their case
+// (a case slip weighs least), then with it.
+size_t NameDistance(const std::string& a, const std::string& b, bool ignoreCase) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const auto ca = static_cast<unsigned char>(a[i - 1]);
+      const auto cb = static_cast<unsigned char>(b[j - 1]);
+      const bool same = ignoreCase ? std::tolower(ca) == std::tolower(cb) : ca == cb;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The name looked up nearest to `name`; empty when none was.
+std::string NearestName(const std::string& name, const std::vector<std::string>& asked) {
+  std::string best;
+  std::pair<size_t, size_t> bestScore{SIZE_MAX, SIZE_MAX};
+  for (const std::string& a : asked) {
+    const std::pair<size_t, size_t> score{NameDistance(name, a, true), NameDistance(name, a, false)};
+    if (score < bestScore) {
+      bestScore = score;
+      best = a;
+    }
+  }
+  return best;
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* FpgaKindName(const sim::FpgaBuild& build) {
+  switch (build.KindGet()) {
+    case sim::FpgaBuild::Kind::kStandard: return "standard";
+    case sim::FpgaBuild::Kind::kAccelerated: return "accelerated";
+    case sim::FpgaBuild::Kind::kSuperBoost: return "super-boost";
+  }
+  return "?";
+}
 
 // One job's run: the world, its host and the report being filled.
 class Session {
@@ -31,7 +134,6 @@ class Session {
       : m_spec(spec),
         m_options(options),
         m_report(report),
-        m_bOtp(!otp.empty()),
         m_world(spec, std::move(image), std::move(otp), std::move(parts)),
         m_host(m_world.Host()) {
     if (m_options.worldReady) m_options.worldReady(m_world);
@@ -57,6 +159,11 @@ class Session {
     go = go && Step("PowerUp", true, [&] { return alg->PowerUp(); });
     for (JobOperation op : m_spec.vOperations) {
       const char* name = JobOperationName(op);
+      if (go && m_host.ActiveMaskGet() == 0) {
+        // Every socket failed: the host has no device left to run it on.
+        m_report.vSteps.push_back({name, false, false, 0, false, false, "no socket left active"});
+        continue;
+      }
       if (!go) {
         m_report.vSteps.push_back({name, false, false, 0, false, false, ""});
         continue;
@@ -105,6 +212,8 @@ class Session {
     }
     m_report.vEventLog = m_host.EventLog();
     m_report.vParamsAsked = m_host.ParamNamesAskedGet();
+    ParamsReport();
+    SchemeReport();
   }
 
   // socketN.bin per populated socket: the raw pages of the blocks asked for.
@@ -142,13 +251,21 @@ class Session {
     m_host.SuperBoostPagingSet(on);
   }
 
-  // "FIRST to LAST" of a pass's first line: a pass that ends before it
-  // starts ran over no block.
-  static bool PassEmpty(const char* range) {
+  // "FIRST to LAST" of a pass's first line, at `range`; false when it is not
+  // there.
+  static bool PassRange(const char* range, long& first, long& last) {
     char* rest = nullptr;
-    const long first = std::strtol(range, &rest, 10);
+    first = std::strtol(range, &rest, 10);
     if (rest == range || std::strncmp(rest, " to ", 4) != 0) return false;
-    return std::strtol(rest + 4, nullptr, 10) < first;
+    last = std::strtol(rest + 4, nullptr, 10);
+    return true;
+  }
+
+  // A pass that ends before it starts ran over no block.
+  static bool PassEmpty(const char* range) {
+    long first = 0;
+    long last = 0;
+    return PassRange(range, first, last) && last < first;
   }
 
   // The page paths the step's calls ran on, from the line each path starts
@@ -158,9 +275,9 @@ class Session {
   std::string PagePathRan() const {
     static const std::pair<const char*, const char*> kStarts[] = {
         {"StdNand::Program() blk ", "standard"},     {"StdNand::Verify() blk ", "standard"},
-        {"StdNand::BlankCheck_Std()", "standard"},   {"StdNand::Program_SM() blk ", "sequencer"},
-        {"StdNand::Verify_SM() blk ", "sequencer"},  {"StdNand::BlankCheck_SM()", "sequencer"},
-        {"StdNand::PV_SB runs blk ", "super-boost"},
+        {"StdNand::BlankCheck_Std()", "standard"},   {kReadLine, "standard"},
+        {"StdNand::Program_SM() blk ", "sequencer"}, {"StdNand::Verify_SM() blk ", "sequencer"},
+        {"StdNand::BlankCheck_SM()", "sequencer"},   {"StdNand::PV_SB runs blk ", "super-boost"},
     };
     const std::string text = sim::SimHost::DebugConsoleGet();
     std::string paths;
@@ -178,7 +295,8 @@ class Session {
     return paths;
   }
 
-  // Runs one step as the host's side of a call does; true when it passed.
+  // Runs one step as the host's side of a call does; true when the job goes
+  // on after it.
   template <typename Fn>
   bool Step(const std::string& name, bool hasResult, Fn fn, int32_t pass = 0) {
     Begin(name);
@@ -197,7 +315,7 @@ class Session {
     }
     const int result = m_host.ImageOperationRun(*paging, op);
     const bool ended = !(result == sim::SimHost::kRaised && m_host.LastError());
-    if (op == sim::SimHost::ImageOperation::kRead) ReadBackWrite();
+    if (op == sim::SimHost::ImageOperation::kRead) ReadBackTake();
     if (op == sim::SimHost::ImageOperation::kProgram) {
       std::vector<uint32_t>& all = m_report.vLeftOut;
       const std::vector<uint32_t>& left = m_host.LeftOutGet();
@@ -205,9 +323,15 @@ class Session {
       std::sort(all.begin(), all.end());
       all.erase(std::unique(all.begin(), all.end()), all.end());
     }
-    const bool passed = End(name, true, ended, result, 0);
-    if (op != sim::SimHost::ImageOperation::kRead) m_report.vSteps.back().sPath = PagePathRan();
-    return passed;
+    const bool goOn = End(name, true, ended, result, 0);
+    StepRecord& step = m_report.vSteps.back();
+    step.sPath = PagePathRan();
+    if (op == sim::SimHost::ImageOperation::kProgram && !m_host.LeftOutGet().empty()) {
+      // The pass answered 0 but did not program all it owed.
+      step.bPassed = false;
+      step.sNote = "left blocks of the program range unprogrammed (left_out)";
+    }
+    return goOn;
   }
 
   void Begin(const std::string& name) {
@@ -216,13 +340,18 @@ class Session {
     m_dwDebugBefore = sim::SimHost::DebugConsoleGet().size();
   }
 
+  // Records the step; true when the job goes on: it ended with the result
+  // that passes. It passed only if, besides, no socket was reported failed
+  // during it (the host's "go on" lets the other sockets finish; it does not
+  // make the failed one pass).
   bool End(const std::string& name, bool hasResult, bool ended, int32_t result, int32_t pass) {
     StepRecord s{name, true, false, 0, false, false, ""};
+    bool goOn = false;
     if (ended) {
       s.bHasResult = hasResult;
       s.lResult = result;
-      s.bPassed = result == pass;
-      if (!s.bPassed && !hasResult) s.sNote = "failed";
+      goOn = result == pass;
+      if (!goOn && !hasResult) s.sNote = "failed";
     } else {
       const HostError& e = *m_host.LastError();
       s.bError = true;
@@ -233,41 +362,114 @@ class Session {
     for (size_t i = m_dwFailuresBefore; i < failures.size(); ++i) {
       const sim::SimHost::FailureRecord& f = failures[i];
       m_report.vFailures.push_back({f.eOp, f.ucMask, f.dwAddress, f.wData, f.ucAnswer, name});
+      for (int index = sim::SimHost::kSockets - 1; index >= 0; --index) {
+        if (!(f.ucMask >> index & 1)) continue;
+        const auto socket = static_cast<uint32_t>(sim::SimHost::HostSocketOf(index));
+        const bool known = std::any_of(s.vSocketFailures.begin(), s.vSocketFailures.end(),
+                                       [&](const StepRecord::SocketFailure& k) { return k.dwSocket == socket; });
+        if (!known) s.vSocketFailures.push_back({socket, static_cast<uint32_t>(f.eOp), f.dwAddress});
+      }
     }
+    s.bPassed = goOn && s.vSocketFailures.empty();
     m_report.vSteps.push_back(s);
-    return s.bPassed;
+    return goOn;
   }
 
-  // read.bin: what the host received, the image's blocks and, with an OTP
-  // part, the OTP sectors.
-  void ReadBackWrite() {
+  // What the read brought: the blocks of every window that passed, as far
+  // as the module's line for the window says it went (a scheme may read
+  // fewer blocks than it programs), and the OTP sectors of the range. read.bin
+  // holds them in that order, nothing else.
+  void ReadBackTake() {
+    m_report.bReadBack = true;
+    m_report.vReadBlocks.clear();
+    m_report.vReadOtpSectors.clear();
+    const std::string text = sim::SimHost::DebugConsoleGet();
+    size_t at = m_dwDebugBefore;
+    for (const sim::SimHost::WindowCall& call : m_host.WindowCallsGet()) {
+      at = text.find(kReadLine, at);
+      if (at == std::string::npos || call.iResult != 0) break;
+      at += std::strlen(kReadLine);
+      long first = 0;
+      long last = -1;
+      if (!PassRange(text.c_str() + at, first, last)) break;
+      if (call.info.beg_sector >= kOtpFirstSector) {
+        for (uint32_t k = kOtpFirstSector; k < kOtpFirstSector + sim::SimImage::kOtpSectors; ++k)
+          if (m_host.Ranges().Selected(RANGE_PROGRAM, k)) m_report.vReadOtpSectors.push_back(k);
+        continue;
+      }
+      const long begin = std::max<long>(first, call.info.beg_sector);
+      const long end = std::min<long>(last + 1, long{call.info.beg_sector} + call.info.num_sectors);
+      for (long b = begin; b < end; ++b) m_report.vReadBlocks.push_back(static_cast<uint32_t>(b));
+    }
     if (m_options.sOutDir.empty()) return;
-    const std::vector<uint8_t>& back = m_host.ReadBackGet();
-    const size_t main = size_t{m_spec.ImageBlocksGet()} * JobImage::kBlockBytes;
-    const size_t length = std::min(back.size(), m_bOtp ? back.size() : main);
     const std::string path = m_options.sOutDir + "/" + JobOutput::kReadBack;
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(back.data()), static_cast<std::streamsize>(length));
+    for (uint32_t b : m_report.vReadBlocks) {
+      const uint8_t* data = m_host.ReadBackBlockGet(b);
+      if (data) out.write(reinterpret_cast<const char*>(data), JobImage::kBlockBytes);
+    }
+    const uint8_t* otp = m_host.ReadBackGet().data() + size_t{m_spec.ImageBlocksGet()} * JobImage::kBlockBytes;
+    for (uint32_t k : m_report.vReadOtpSectors)
+      out.write(reinterpret_cast<const char*>(otp + size_t{k - kOtpFirstSector} * JobImage::kPageBytes),
+                JobImage::kPageBytes);
     out.close();
-    if (!out) m_sReadBackError = JobOutput::WriteFailure(path);
+    m_sReadBackError = out ? "" : JobOutput::WriteFailure(path);
   }
+
+  // The parameters the module looked up with what it got, and the job's
+  // that it never looked up: each fails the job, unless the module reads it
+  // only in steps or with settings this job may not have, or the job did
+  // not get to every step. (Schemes read all of theirs in Initialize.)
+  void ParamsReport() {
+    for (const sim::SimHost::ParamAsk& a : m_host.ParamsAskedGet())
+      m_report.vParamsRead.push_back({a.sName, a.bNumberGiven, a.dwNumber, a.bTextGiven, a.sText});
+    const bool whole = std::all_of(m_report.vSteps.begin(), m_report.vSteps.end(),
+                                   [](const StepRecord& s) { return s.bRan && !s.bError; });
+    const std::vector<std::string>& asked = m_report.vParamsAsked;
+    for (const ParamSpec& p : m_spec.vParams) {
+      if (std::find(asked.begin(), asked.end(), p.sName) != asked.end()) continue;
+      ParamUnreadRecord u{p.sName, NearestName(p.sName, asked), true, ""};
+      if (const SometimesRead* when = SometimesReadOf(p.sName)) {
+        u.sWhy = when->sWhen;
+      } else if (!whole) {
+        u.sWhy = "the job ended before every step ran, and with it what the module reads there";
+      }
+      u.bFails = u.sWhy.empty();
+      m_report.vParamsUnread.push_back(u);
+    }
+  }
+
+  // The scheme the module built from the ID its selector got, named as the
+  // registry lists it.
+  void SchemeReport() {
+    const char* selector =
+        devdef::alg_params.bbm_param_name ? devdef::alg_params.bbm_param_name : BadBlockMgr::m_spec_func_BB_type;
+    for (const ParamReadRecord& p : m_report.vParamsRead) {
+      if (p.sName != selector || !p.bNumber) continue;
+      m_report.bScheme = true;
+      m_report.dwSchemeId = p.dwNumber;
+      BadBlockMgr::BBQueryFn query = nullptr;
+      const char* name = nullptr;
+      if (BadBlockMgr::GetBBSchemeCallBack(static_cast<int>(p.dwNumber), &query) &&
+          BadBlockMgr::BBSchemeGetName(query, &name)) {
+        m_report.bSchemeNamed = true;
+        m_report.sSchemeName = name;
+      }
+    }
+  }
+
+  static constexpr const char* kReadLine = "StdNand::Read()  blk ";
 
   const JobSpec& m_spec;
   const JobRunner::Options& m_options;
   JobReport& m_report;
-  bool m_bOtp;
   JobWorld m_world;
   sim::SimHost& m_host;
   size_t m_dwFailuresBefore = 0;
   std::string m_sReadBackError;
   size_t m_dwDebugBefore = 0;
 };
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -279,19 +481,27 @@ JobReport JobRunner::Run() {
   report.sJob = BaseName(m_spec.sJobFile);
   report.qwSeed = m_spec.qwSeed;
   report.qwImageBytes = m_spec.ImageSizeGet();
-  for (const ImagePartSpec& p : m_spec.vImageParts)
-    report.vImageParts.push_back({p.dwBlock, p.qwBytes});
   report.dwImageBlocks = m_spec.ImageBlocksGet();
+  report.dwPatternBlocks = m_spec.sImageFile.empty() ? m_spec.dwPatternBlocks : 0;
   report.dwOtpPages = m_spec.dwOtpPages;
   report.dwWorkSpaceBytes = m_spec.dwWorkSpaceBytes;
   report.usFpgaVersion = m_spec.usFpgaVersion;
   report.ucFpgaRevision = m_spec.ucFpgaRevision;
+  report.sFpgaKind = FpgaKindName(sim::FpgaBuild{m_spec.usFpgaVersion, m_spec.ucFpgaRevision});
 
   std::vector<uint8_t> image;
   std::vector<uint8_t> otp;
   std::vector<std::vector<uint8_t>> parts;
   std::string error;
-  if (!JobImage::Load(m_spec, image, otp, error) || !JobImage::PartsLoad(m_spec, parts, error)) {
+  const bool loaded = JobImage::Load(m_spec, image, otp, error) && JobImage::PartsLoad(m_spec, parts, error);
+  // Named by what was read, when it was read.
+  if (!m_spec.sImageFile.empty()) report.imageFile = {BaseName(m_spec.sImageFile), loaded ? Sha256Hex(image) : ""};
+  if (!m_spec.sOtpFile.empty()) report.otpFile = {BaseName(m_spec.sOtpFile), loaded ? Sha256Hex(otp) : ""};
+  for (size_t i = 0; i < m_spec.vImageParts.size(); ++i) {
+    const ImagePartSpec& p = m_spec.vImageParts[i];
+    report.vImageParts.push_back({p.dwBlock, p.qwBytes, {BaseName(p.sFile), loaded ? Sha256Hex(parts[i]) : ""}});
+  }
+  if (!loaded) {
     report.vSteps.push_back({"image", true, false, 0, false, false, error});
     return report;
   }

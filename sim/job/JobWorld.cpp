@@ -1,5 +1,9 @@
 #include "sim/job/JobWorld.h"
 
+#include <cstring>
+
+#include "algorithm/AlgoSignatureBlock.h"
+#include "algorithm/LmAlgMain.h"
 #include "platform/clock.h"
 
 namespace simjob {
@@ -63,5 +67,11 @@ ZyrAlgorithm* JobWorld::AlgorithmCreate() {
 }
 
 uint64_t JobWorld::DeviceTimeNsGet() const { return vclock::NowNs(); }
+
+std::string JobWorld::ModuleBuildStampGet() {
+  const AlgoSignatureBlock& b = theAlgoSignatureBlock;
+  return std::string(theAlgLoadModule.name) + ": " + std::string(b.header, strnlen(b.header, sizeof b.header)) +
+         "\n" + std::string(b.build_info, strnlen(b.build_info, sizeof b.build_info));
+}
 
 }  // namespace simjob

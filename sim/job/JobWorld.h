@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "SW/SRC/include/ZyrAlgorithm.h"
@@ -37,6 +38,10 @@ class JobWorld {
 
   // Virtual-clock time since the world was built.
   uint64_t DeviceTimeNsGet() const;
+
+  // The module's build stamp: its name, and the header and build
+  // information of the signature block the host reads.
+  static std::string ModuleBuildStampGet();
 
   // The world's configuration for a job; `parts` go with the spec's image
   // parts, in order.

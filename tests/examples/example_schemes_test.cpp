@@ -1,8 +1,9 @@
 // Every registered scheme ships an example job, examples/schemes/0xNNN-slug.json
 // (the scheme's ID in three lowercase hex digits, a short lowercase name),
 // listed in examples/README.md. Each runs with the built nandjob to exit 0
-// with erase, program and verify passed, no block of its program range left
-// out and no device protocol violation.
+// with erase, program, verify and read passed, no block of its program range
+// left out and no device protocol violation; read.bin holds the blocks the
+// read went through.
 //
 // A scheme that this device rules out (its Part refuses the geometry) has an
 // example all the same, beside a file 0xNNN-slug.expect that names the error
@@ -46,7 +47,8 @@ using testexamples::TestName;
 std::map<uint32_t, std::string> RegisteredSchemes() {
   const TempDir dir;
   const std::string job = dir.FileWrite(
-      "list.json", R"({"image": {"pattern": {"blocks": 1}}, "params": {"Bad block handling type": 0}, "operations": []})");
+      "list.json",
+      R"({"image": {"pattern": {"blocks": 1}}, "params": {"Bad block handling type": 0}, "operations": ["id check"]})");
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + job + "' --out out");
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   const std::string debug = FileRead(dir.Path() + "/out/debug.txt");
@@ -98,7 +100,7 @@ TEST(ExampleSchemes, EveryRegisteredSchemeHasItsExampleListedInTheReadme) {
 
 class ExampleScheme : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
+TEST_P(ExampleScheme, RunsWholeWithEraseProgramVerifyAndRead) {
   const std::string name = GetParam();
   const std::string path = kSchemes + "/" + name;
   const json job = json::parse(FileRead(path));
@@ -112,7 +114,7 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
   EXPECT_EQ(type.is_string() ? std::stoul(type.get<std::string>(), nullptr, 0) : type.get<uint32_t>(), id);
   std::set<std::string> ops;
   for (const auto& op : job["operations"]) ops.insert(op.get<std::string>());
-  for (const char* op : {"erase", "program", "verify"}) EXPECT_TRUE(ops.count(op)) << "no " << op;
+  for (const char* op : {"erase", "program", "verify", "read"}) EXPECT_TRUE(ops.count(op)) << "no " << op;
 
   const TempDir dir;
   const testjob::NandjobResult r = NandjobRun(dir, "run '" + path + "' --out out");
@@ -158,6 +160,13 @@ TEST_P(ExampleScheme, RunsWholeWithEraseProgramAndVerify) {
       EXPECT_EQ(s["passed"], true) << s.dump();
     }
   }
+  // The read went through the blocks program covered, and read.bin holds
+  // them and the OTP sectors read, each block of 64 pages of 2112 bytes.
+  ASSERT_TRUE(report.contains("read"));
+  const size_t blocks = report["read"]["blocks"].size();
+  EXPECT_GT(blocks, 0u);
+  EXPECT_EQ(FileRead(dir.Path() + "/out/read.bin").size(),
+            blocks * 64 * 2112 + report["read"]["otp_sectors"].size() * 2112);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ExampleScheme, ::testing::ValuesIn(ExampleFiles()), TestName);

@@ -52,6 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadJob{"UnknownKey", Job(R"("speed": 3)"), "speed", "unknown key"},
         BadJob{"MissingImage", R"({"operations": []})", "image", "missing"},
         BadJob{"MissingOperations", R"({"image": {"pattern": {"blocks": 1}}})", "operations", "missing"},
+        // A job that would do nothing at all.
+        BadJob{"NoOperations", R"({"image": {"pattern": {"blocks": 1}}, "operations": []})", "operations",
+               "empty: a job needs at least one of \"id check\""},
+        BadJob{"NoSocketPopulated",
+               Job(R"("sockets": {"1": {"populated": false}, "2": {"populated": false}, "3": {"populated": false},
+                                  "4": {"populated": false}})"),
+               "sockets", "no socket is populated"},
         BadJob{"SeedWrongType", Job(R"("seed": "one")"), "seed", "whole number"},
         BadJob{"SeedNegative", Job(R"("seed": -1)"), "seed", "not -1"},
         BadJob{"SeedFraction", Job(R"("seed": 1.5)"), "seed", "fraction"},
@@ -269,7 +276,7 @@ TEST(JobFile, ImageFilesAreRelativeToTheJobAndHoldWholeRawPages) {
   const std::string job = dir.Path() + "/job.json";
 
   const JobSpec spec = JobFileParser::ParseText(
-      R"({"image": {"file": "img/two-pages.bin", "otp": "otp.bin"}, "operations": []})", job);
+      R"({"image": {"file": "img/two-pages.bin", "otp": "otp.bin"}, "operations": ["id check"]})", job);
   EXPECT_EQ(spec.sImageFile, dir.Path() + "/img/two-pages.bin");
   EXPECT_EQ(spec.qwImageBytes, 2u * 2112);
   EXPECT_EQ(spec.ImageBlocksGet(), 1u);  // a partial block counts
@@ -291,7 +298,7 @@ TEST(JobFile, ImageFilesAreRelativeToTheJobAndHoldWholeRawPages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
     try {
-      JobFileParser::ParseText(std::string(R"({"image": {)") + c.image + R"(}, "operations": []})", job);
+      JobFileParser::ParseText(std::string(R"({"image": {)") + c.image + R"(}, "operations": ["id check"]})", job);
       ADD_FAILURE() << "accepted";
     } catch (const JobFileError& e) {
       EXPECT_EQ(e.Field(), c.field);
@@ -309,7 +316,7 @@ TEST(JobFile, ImagePartsLieAtTheirBlocksApartFromTheImageAndJoinTheDefaultRange)
   const JobSpec spec = JobFileParser::ParseText(R"({
     "image": {"pattern": {"blocks": 2},
               "parts": [{"block": 4094, "file": "block-and-page.bin"}, {"block": "0x10", "file": "page.bin"}]},
-    "operations": []})",
+    "operations": ["id check"]})",
                                                 job);
   ASSERT_EQ(spec.vImageParts.size(), 2u);  // by block
   EXPECT_EQ(spec.vImageParts[0].dwBlock, 16u);
@@ -344,7 +351,9 @@ TEST(JobFile, ImagePartsLieAtTheirBlocksApartFromTheImageAndJoinTheDefaultRange)
     SCOPED_TRACE(c.parts);
     try {
       JobFileParser::ParseText(
-          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts + R"(}, "operations": []})", job);
+          std::string(R"({"image": {"pattern": {"blocks": 2}, "parts": )") + c.parts +
+              R"(}, "operations": ["id check"]})",
+          job);
       ADD_FAILURE() << "accepted";
     } catch (const JobFileError& e) {
       EXPECT_EQ(e.Field(), c.field);

@@ -115,7 +115,7 @@ TEST(JobReport, HoldsEveryStepFailureErrorAndSocket) {
   EXPECT_EQ((--j.end()).key(), "host_seconds");  // last: the one member that differs between runs
 }
 
-TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedNoSocketFailedNoBlockWasLeftOutAndNoDeviceObjected) {
+TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedNoSocketFailedNoBlockWasLeftOutNoDeviceObjectedAllParamsRead) {
   JobReport r;
   EXPECT_EQ(r.ExitStatusGet(), 1);  // nothing ran
   r.vSteps = {Passed("signal 3"), Passed("PowerUp", true), Passed("id check", true, 1), Passed("signal 4")};
@@ -133,6 +133,12 @@ TEST(JobReport, ExitStatusIsZeroOnlyWhenEveryStepPassedNoSocketFailedNoBlockWasL
   EXPECT_EQ(r.ExitStatusGet(), 1);
   r.aSockets[2].qwViolations = 0;
   EXPECT_EQ(r.ExitStatusGet(), 0);
+  // A job parameter the module never read; one it reads only elsewhere warns.
+  r.vParamsUnread = {{"MT29FCMD", "", false, "only in steps that may touch the OTP area"}};
+  EXPECT_EQ(r.ExitStatusGet(), 0);
+  r.vParamsUnread.push_back({"Partition 2 Data size", "Partition 2 Data Size", true, ""});
+  EXPECT_EQ(r.ExitStatusGet(), 1);
+  r.vParamsUnread.clear();
   r.vSteps.push_back({"verify", false, false, 0, false, false, ""});
   EXPECT_EQ(r.ExitStatusGet(), 1);
 }

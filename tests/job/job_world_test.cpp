@@ -22,7 +22,7 @@ const char* const kJob = R"({
   "work_space": 84480,
   "params": {"Bad block handling type": 1, "Name": "0x20", "Word": "abc"},
   "answer": "stop",
-  "operations": []
+  "operations": ["id check"]
 })";
 
 TEST(JobWorld, TheWorldsConfigurationFollowsTheJobInTheHostsSocketNumbering) {
@@ -102,7 +102,8 @@ TEST(JobWorld, TheHostHoldsTheJobsRangesAnswerSocketsAndImage) {
 }  // namespace
 
 TEST(JobWorld, WithoutAWorkSpaceTheHostLendsNone) {
-  const JobSpec spec = JobFileParser::ParseText(R"({"image": {"pattern": {"blocks": 1}}, "operations": []})", "n.json");
+  const JobSpec spec =
+      JobFileParser::ParseText(R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})", "n.json");
   JobWorld world(spec, std::vector<uint8_t>(2112, 0), {});
   void* base = &world;
   EXPECT_EQ(world.Host().WorkSpaceGet(&base), 0u);

@@ -23,7 +23,7 @@ const std::string kEarlierReport = R"({"job": "old.json", "steps": [], "exit_sta
 // and the report of a one-block job fit, read.bin and the dumps do not.
 const char* const kFileLimit = "trap '' XFSZ && ulimit -f 100";
 
-std::string Job(const std::string& more, const std::string& ops = "[]",
+std::string Job(const std::string& more, const std::string& ops = R"(["id check"])",
                 const std::string& image = R"({"pattern": {"blocks": 1}})") {
   return R"({"image": )" + image + R"(, "operations": )" + ops + (more.empty() ? "" : ", " + more) + "}";
 }
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, {}, "--out out", 2, "j.json: params.\"Bad block handling type\": given twice in one object", {},
                 {"out"}},
         Hostile{"NulByte", "j.json", Job("") + std::string(1, '\0') + R"(, "seed": 2})", {}, {}, "--out out", 2,
-                "j.json: holds a NUL byte at byte 55", {}, {"out"}},
+                "j.json: holds a NUL byte at byte 65", {}, {"out"}},
         Hostile{"InvisibleCharacterInAKey", "j.json", Job("\"seed\u200B\": 1"), {}, {}, "--out out", 2,
                 "j.json: \"seed\\u200b\": unknown key", {}, {"out"}},
         Hostile{"SpaceInASocketKey", "j.json", Job(R"("sockets": {"1 ": {}})"), {}, {}, "--out out", 2,
@@ -120,21 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"ImageNamedLikeTheReadBack", "j.json", Runnable(R"(["read"])", R"({"file": "out/read.bin"})"),
                 {{"out/read.bin", kPage}}, {}, "--out out", 2, "--out: out/read.bin is the job's image",
                 {"out/read.bin"}, {"out/report.json"}},
-        Hostile{"ImageNamedLikeADump", "j.json", Runnable("[]", R"({"file": "out/socket1.bin"})"),
+        Hostile{"ImageNamedLikeADump", "j.json", Runnable(R"(["id check"])", R"({"file": "out/socket1.bin"})"),
                 {{"out/socket1.bin", kPage}}, {}, "--out out --dump-blocks 0", 2,
                 "--out: out/socket1.bin is the job's image", {"out/socket1.bin"}, {}},
         Hostile{"OtpPartNamedLikeTheDebugText", "j.json",
-                Runnable("[]", R"({"pattern": {"blocks": 1}, "otp": "out/debug.txt"})"),
+                Runnable(R"(["id check"])", R"({"pattern": {"blocks": 1}, "otp": "out/debug.txt"})"),
                 {{"out/debug.txt", kPage}}, {}, "--out out", 2, "--out: out/debug.txt is the job's OTP part",
                 {"out/debug.txt"}, {}},
         Hostile{"ImagePartNamedLikeADump", "j.json",
-                Runnable("[]", R"({"pattern": {"blocks": 1}, "parts": [{"block": 4095, "file": "out/socket2.bin"}]})"),
+                Runnable(R"(["id check"])",
+                         R"({"pattern": {"blocks": 1}, "parts": [{"block": 4095, "file": "out/socket2.bin"}]})"),
                 {{"out/socket2.bin", kPage}}, {}, "--out out", 2,
                 "--out: out/socket2.bin is the job's image part at block 4095", {"out/socket2.bin"}, {}},
         Hostile{"ReadBackLinkedToTheImage", "j.json", Runnable(R"(["read"])", R"({"file": "image.bin"})"),
                 {{"image.bin", kPage}}, {{"out/read.bin", "../image.bin"}}, "--out out", 2,
                 "--out: out/read.bin is the job's image", {"image.bin"}, {}},
-        Hostile{"DefaultFolderHoldsTheImage", "j.json", Runnable("[]", R"({"file": "j/socket4.bin"})"),
+        Hostile{"DefaultFolderHoldsTheImage", "j.json", Runnable(R"(["id check"])", R"({"file": "j/socket4.bin"})"),
                 {{"j/socket4.bin", kPage}}, {}, "--dump-blocks 0", 2, "--out: j/socket4.bin is the job's image",
                 {"j/socket4.bin"}, {}},
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Runnable(R"(["read"])", R"({"file": "out/read.bin"})"),
                 {{"out/read.bin", kPage}, {"out/report.json", kEarlierReport}}, {}, "--out out", 2,
                 "--out: out/read.bin is the job's image", {"out/read.bin"}, {"out/report.json"}},
-        Hostile{"EarlierReportRemovedAfterABadDumpRange", "j.json", Runnable("[]"),
+        Hostile{"EarlierReportRemovedAfterABadDumpRange", "j.json", Runnable(R"(["id check"])"),
                 {{"out/report.json", kEarlierReport}}, {}, "--out out --dump-blocks 5-2", 2,
                 "--dump-blocks: \"5-2\" ends before it starts", {}, {"out/report.json"}},
         Hostile{"AReportNandjobDidNotWriteIsKept", "j.json", kUnusable, {{"out/report.json", "my notes"}}, {},

@@ -81,7 +81,21 @@ TEST(NandjobWholeJob, AProgramFailureWithGoOnSwitchesThatSocketOffAndTheOthersFi
   EXPECT_EQ(f["block"], 5);
   EXPECT_EQ(f["page"], 7);
   EXPECT_EQ(f["answer"], "go on");
-  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  // The others went on, but the step during which socket 3 failed did not
+  // pass, and it names the socket and why.
+  for (const auto& step : report["steps"]) {
+    if (step["step"] == "program") continue;
+    EXPECT_EQ(step["passed"], true) << step.dump();
+  }
+  const auto& program = report["steps"][4];
+  ASSERT_EQ(program["step"], "program");
+  EXPECT_EQ(program["result"], 0);
+  EXPECT_EQ(program["passed"], false);
+  EXPECT_EQ(program["failed_sockets"],
+            nlohmann::ordered_json::parse(R"([{"socket": 3, "operation": "program", "block": 5, "page": 7}])"));
+  EXPECT_NE(r.out.find("program       result 0 failed (standard path): Skt3 program failure at block 5 page 7\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(report["sockets"]["3"]["switched_off"], true);
   for (int n : {1, 2, 4}) {
     EXPECT_EQ(report["sockets"][std::to_string(n)]["switched_off"], false);
@@ -172,7 +186,12 @@ TEST(NandjobWholeJob, ProgramRangeBlocksTheSchemeNeverReachesFailTheJob) {
   EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
   const nlohmann::ordered_json report = testjob::ReportWithoutHostTime(dir.Path() + "/out");
   EXPECT_EQ(report["left_out"], nlohmann::ordered_json::array({4056, 4057, 4058}));
-  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], true) << step.dump();
+  // The program step answered 0 but does not pass, as the job does not.
+  for (const auto& step : report["steps"]) EXPECT_EQ(step["passed"], step["step"] != "program") << step.dump();
+  EXPECT_NE(r.out.find("program       result 0 failed (standard path): left blocks of the program range "
+                       "unprogrammed (left_out)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("program range blocks never programmed (past the scheme's blocks or never committed): "
                        "4056-4058\n"),
             std::string::npos)
@@ -217,10 +236,13 @@ struct Example {
 
 void PrintTo(const Example& e, std::ostream* os) { *os << e.name; }
 
-void StepsPassed(const nlohmann::ordered_json& report, const std::vector<std::string>& operations) {
+// Every step ran, and all but `failed` passed.
+void StepsPassed(const nlohmann::ordered_json& report, const std::vector<std::string>& operations,
+                 const std::set<std::string>& failed = {}) {
   std::vector<std::string> ran;
   for (const auto& s : report["steps"]) {
-    EXPECT_EQ(s["passed"], true) << s.dump();
+    EXPECT_EQ(s["ran"], true) << s.dump();
+    EXPECT_EQ(s["passed"], !failed.count(s["step"].get<std::string>())) << s.dump();
     ran.push_back(s["step"].get<std::string>());
   }
   std::vector<std::string> want = {"signal 3", "Initialize", "PowerUp"};
@@ -275,7 +297,7 @@ const Example kExamples[] = {
      }},
     {"program-failure-go-on", 1,
      [](const std::string& out, const nlohmann::ordered_json& report) {
-       StepsPassed(report, {"id check", "erase", "program", "verify"});
+       StepsPassed(report, {"id check", "erase", "program", "verify"}, {"program"});
        ASSERT_EQ(report["failures"].size(), 1u);
        const auto& f = report["failures"][0];
        EXPECT_EQ(f["sockets"], nlohmann::ordered_json::array({3}));

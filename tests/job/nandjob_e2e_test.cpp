@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NandjobCommandLine, HelpUsageAndArgumentErrors) {
   const TempDir dir;
-  const std::string job = dir.FileWrite("j.json", R"({"image": {"pattern": {"blocks": 1}}, "operations": []})");
+  const std::string job =
+      dir.FileWrite("j.json", R"({"image": {"pattern": {"blocks": 1}}, "operations": ["id check"]})");
   struct Case {
     std::string args;
     int exitStatus;
@@ -80,13 +81,15 @@ TEST(NandjobCommandLine, HelpUsageAndArgumentErrors) {
   const Case cases[] = {
       {"--help", 0, "run"},
       {"run --help", 0, "--dump-blocks"},
-      {"", 2, "subcommand"},
-      {"run", 2, "JOB"},
+      {"--version", 0, "MT29RZ2B: Tevrolan Corporation Algorithm\nOS=OSE 4.3.1\nCompiler="},
+      // The option parser's errors read like the runner's own.
+      {"", 2, "nandjob: A subcommand is required"},
+      {"run", 2, "nandjob: JOB is required"},
       {"run '" + dir.Path() + "/none.json'", 2, "none.json: cannot open the job file"},
       {"run '" + job + "' --dump-blocks 9-3", 2, "--dump-blocks: \"9-3\" ends before it starts"},
       {"run '" + job + "' --dump-blocks 0-4096", 2, "outside 0 to 4095"},
       {"run '" + job + "' --out '" + job + "'", 2, "is not a folder"},
-      {"run '" + job + "' --colour", 2, "--colour"},
+      {"run '" + job + "' --colour", 2, "nandjob: The following argument was not expected: --colour"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -385,6 +385,8 @@ TEST_F(WindowTest, BlocksSelectedPastTheImageComeInWindowsOfErasedPages) {
   EXPECT_STREQ(Host().JobInfoStringGet(18),
                std::to_string(21 * SimImage::kBlockBytes + SimImage::kPageBytes).c_str());
   Host().RangeUnitSelect(1, 4095, 1);
+  // As a scheme takes an image block out of the range.
+  Host().RangeUnitSelect(1, 6, 0);
   Host().RangeUnitCommit();
 
   // The bytes each window shows during its call (erased windows are the
@@ -402,10 +404,15 @@ TEST_F(WindowTest, BlocksSelectedPastTheImageComeInWindowsOfErasedPages) {
       uint32_t first, count;
       int fill;  // -1: the image's bytes
     };
-    // Cut on the grid of 4 and where data starts or ends.
-    const Row rows[] = {{0, 4, -1}, {4, 4, -1}, {8, 1, -1}, {20, 2, 0x3C}, {4092, 4, 0xFF}, {4096, 30, -1}};
+    // Cut on the grid of 4 and where data starts or ends. A read asks no
+    // range: its windows are cut again to the blocks selected in them.
+    const std::vector<Row> rows =
+        op == Op::kProgram
+            ? std::vector<Row>{{0, 4, -1}, {4, 4, -1}, {8, 1, -1}, {20, 2, 0x3C}, {4092, 4, 0xFF}, {4096, 30, -1}}
+            : std::vector<Row>{{0, 4, -1},     {4, 2, -1},     {7, 1, -1},     {8, 1, -1},
+                               {20, 2, 0x3C}, {4095, 1, 0xFF}, {4096, 30, -1}};
     const auto& calls = Host().WindowCallsGet();
-    ASSERT_EQ(calls.size(), std::size(rows));
+    ASSERT_EQ(calls.size(), rows.size());
     for (size_t i = 0; i < calls.size(); ++i) {
       const ImagePageInfo& info = calls[i].info;
       EXPECT_EQ(info.beg_sector, rows[i].first) << i;
@@ -423,6 +430,14 @@ TEST_F(WindowTest, BlocksSelectedPastTheImageComeInWindowsOfErasedPages) {
       }
     }
   }
+  // What the read stored: the image's blocks in the host's copy of the
+  // image, the blocks past it kept beside; nothing for a block not read.
+  EXPECT_EQ(Host().ReadBackBlockGet(7), Host().ReadBackGet().data() + 7 * SimImage::kBlockBytes);
+  ASSERT_NE(Host().ReadBackBlockGet(21), nullptr);
+  EXPECT_EQ(Host().ReadBackBlockGet(21) - Host().ReadBackBlockGet(20), SimImage::kBlockBytes);
+  EXPECT_NE(Host().ReadBackBlockGet(4095), nullptr);
+  EXPECT_EQ(Host().ReadBackBlockGet(22), nullptr);
+  EXPECT_EQ(Host().ReadBackBlockGet(4094), nullptr);
   // Block 100 was deselected before the part came: the part resets the
   // default range, the scheme selects again after.
   EXPECT_FALSE(Host().RangeUnitSelected(1, 100));

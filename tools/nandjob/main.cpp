@@ -19,6 +19,7 @@
 #include "sim/job/JobFileParser.h"
 #include "sim/job/JobOutput.h"
 #include "sim/job/JobRunner.h"
+#include "sim/job/JobWorld.h"
 #include "sim/job/UnitList.h"
 
 namespace {
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
       "Exit status: 0 every operation passed; 1 an operation failed, a socket was reported failed, a block of the "
       "program range was never programmed, a device saw a protocol violation, an error was raised or an output "
       "could not be written; 2 the job file or the command line cannot be used (nothing was run).");
+  app.set_version_flag("--version", "nandjob, with the load module " + simjob::JobWorld::ModuleBuildStampGet(),
+                       "Print the load module's build stamp and exit");
   CLI::App* run = app.add_subcommand("run", "Run a job file (JSON)");
   std::string jobFile;
   std::string outDir;
@@ -101,10 +104,11 @@ int main(int argc, char** argv) {
       "Write socketN.bin per populated socket: the raw pages (2048 + 64 bytes) of physical blocks A-B");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // The option parser's errors read like the runner's own.
+    std::cerr << "nandjob: " << e.what() << "; see nandjob --help\n";
     return kExitUnusable;
   }
   // Given but empty is a slip, not a request for the default.
