@@ -5,7 +5,7 @@
 // left out and no device protocol violation; read.bin holds the blocks the
 // read went through.
 //
-// A scheme that this device rules out (its Part refuses the geometry) has an
+// A scheme that this device rules out (its layout refuses the geometry) has an
 // example all the same, beside a file 0xNNN-slug.expect that names the error
 // it raises: {"code": N, "text": "..." or null, "why": "...", "during":
 // step}, "during" the step that raises it ("Initialize" when absent; a

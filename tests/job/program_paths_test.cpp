@@ -325,17 +325,17 @@ const ExampleCase kExampleCases[] = {
     // the engine's pages: socket 4 never becomes ready after 70 programs.
     {"iMX28 boot blocks, stuck busy on program", "0x119-imx28-boot-blocks.json", "4",
      R"({"kind": "stuck_busy", "operation": "program", "forever": true, "after": 70})",
-     {1, "erase=0 program=0 verify=0", "program: program 4 block 1 page 6", "4", ""},
-     {1, "erase=0 program=6 verify=-", "program: program 4 block 1 page 6", "4", ""},
-     {1, "erase=0 program=error verify=-", "", "", SB_REFUSED},
-     {1, "erase=0 program=error verify=-", "", "", SB_REFUSED}},
+     {1, "erase=0 program=0 verify=0 read=0", "program: program 4 block 1 page 6", "4", ""},
+     {1, "erase=0 program=6 verify=- read=-", "program: program 4 block 1 page 6", "4", ""},
+     {1, "erase=0 program=error verify=- read=-", "", "", SB_REFUSED},
+     {1, "erase=0 program=error verify=- read=-", "", "", SB_REFUSED}},
     // The table block is programmed ahead of the image, by the CPU on every
     // build, and its first page fails on socket 4.
     {"iMX35 tables, program failure on the table block", "0x0dc-imx35-nfc-rs-tables.json", "4",
      R"({"kind": "program_fail", "block": 4095, "page": 0})",
-     {1, "erase=0 program=0 verify=0", "program: program 4 block 4095 page 0", "4", ""},
-     {1, "erase=0 program=6 verify=-", "program: program 4 block 4095 page 0", "4", ""},
-     {1, "erase=0 program=error verify=-", "program: program 4 block 4095 page 0", "4", SB_REFUSED},
+     {1, "erase=0 program=0 verify=0 read=0", "program: program 4 block 4095 page 0", "4", ""},
+     {1, "erase=0 program=6 verify=- read=-", "program: program 4 block 4095 page 0", "4", ""},
+     {1, "erase=0 program=error verify=- read=-", "program: program 4 block 4095 page 0", "4", SB_REFUSED},
      kAlike},
 };
 
