@@ -135,6 +135,23 @@ void BBMgr_PartitionMaps<N>::PartitionParamsRead() {
 }
 
 template <uint32_t N>
+void BBMgr_PartitionMaps<N>::PartitionSpansCheck(bool negativeStartMapped) {
+  for (uint32_t p = 0; p < N; ++p) {
+    if (!IsPartitionUsed(p) || m_part_end[p] == UNUSED) continue;
+    if (negativeStartMapped && static_cast<int32_t>(m_part_start[p]) < 0) continue;
+    const char* fault = nullptr;
+    if (m_part_end[p] < m_part_start[p])
+      fault = "Partition Start address exceeds end address.";
+    else if (m_part_length[p] > m_part_end[p] - m_part_start[p] + 1)
+      fault = "Partition length exceeds partition size.";
+    if (fault) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+      return;
+    }
+  }
+}
+
+template <uint32_t N>
 void BBMgr_PartitionMaps<N>::BlockMapsAllocate() {
   for (uint32_t*& map : m_dwBlockMap) {
     if (map) continue;
