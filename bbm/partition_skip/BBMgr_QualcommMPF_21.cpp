@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/PartitionSpan.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/ose.h"
 
@@ -66,6 +67,17 @@ void BBMgr_QualcommMPF_21::Initialize() {
       return;
     }
   }
+  // A used partition maps Start .. End only. A negative Start is left to
+  // the mapping's assertion.
+  for (uint32_t i = 0; i < m_num_partitions; ++i) {
+    if (m_part_start[i] == PART_UNUSED || m_part_end[i] == 0xFFFFFFFFu || static_cast<int32_t>(m_part_start[i]) < 0)
+      continue;
+    if (const char *fault =
+            PartitionSpanFaultGet(m_part_start[i], m_part_end[i], m_part_length[i], PartitionEndMapped(i))) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+      return;
+    }
+  }
 
   // Only the data windows of used partitions stay as the host selected them.
   const int64_t offset = m_data_offset_blks;
@@ -104,6 +116,8 @@ bool BBMgr_QualcommMPF_21::PartitionMapped(uint32_t i) { return m_part_start[i] 
 bool BBMgr_QualcommMPF_21::PartitionShort(uint32_t i, uint32_t bad) {
   return static_cast<int32_t>(bad - (m_part_size[i] - m_part_length[i])) > 0;
 }
+
+bool BBMgr_QualcommMPF_21::PartitionEndMapped(uint32_t) { return true; }
 
 uint32_t BBMgr_QualcommMPF_21::PartitionFirstGet(uint32_t i) { return m_part_start[i] - m_data_offset_blks; }
 

@@ -66,6 +66,8 @@ bool BBMgr_Zorimatic_R714_04::PartitionMapped(uint32_t i) {
   return i > 0 && BBMgr_QualcommMPF_21::PartitionMapped(i);
 }
 
+bool BBMgr_Zorimatic_R714_04::PartitionEndMapped(uint32_t i) { return i > 0; }
+
 bool BBMgr_Zorimatic_R714_04::PartitionShort(uint32_t i, uint32_t bad) {
   return bad > m_part_size[i] - m_part_length[i];
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BlockMapLookup.h"
+#include "bbm/framework/PartitionSpan.h"
 #include "platform/ose.h"
 
 namespace {
@@ -139,12 +140,7 @@ void BBMgr_PartitionMaps<N>::PartitionSpansCheck(bool negativeStartMapped) {
   for (uint32_t p = 0; p < N; ++p) {
     if (!IsPartitionUsed(p) || m_part_end[p] == UNUSED) continue;
     if (negativeStartMapped && static_cast<int32_t>(m_part_start[p]) < 0) continue;
-    const char* fault = nullptr;
-    if (m_part_end[p] < m_part_start[p])
-      fault = "Partition Start address exceeds end address.";
-    else if (m_part_length[p] > m_part_end[p] - m_part_start[p] + 1)
-      fault = "Partition length exceeds partition size.";
-    if (fault) {
+    if (const char* fault = PartitionSpanFaultGet(m_part_start[p], m_part_end[p], m_part_length[p])) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
       return;
     }

@@ -41,6 +41,16 @@ const std::vector<Partition> kTwo = {{0, 199, 100}, {200, 399, 100}};
 const std::vector<Partition> kNine = {{1, 10, 5},  {11, 20, 5}, {21, 30, 5}, {31, 40, 5}, {41, 50, 5},
                                       {51, 60, 5}, {61, 70, 5}, {71, 80, 5}, {81, 90, 5}};
 
+// The version 2.1 parameters of one partition, numbered 0, without data
+// offset.
+std::vector<std::pair<const char*, uint32_t>> V21Partition0(uint32_t start, uint32_t end, uint32_t length) {
+  return {{"QMP Max Partitions", 1},
+          {"QMP Data Offset", 0},
+          {"QMP Partition 0 Start", start},
+          {"QMP Partition 0 End", end},
+          {"QMP Partition 0 Length", length}};
+}
+
 const Case kCases[] = {
     // The all-ones mark offset must not wrap the table bound to entry 0.
     {"skip mark offset all ones", 0x3C, {}, {{"Bad Block Marker Offset", kNone}}, Stage::kInitialize, 553,
@@ -98,6 +108,14 @@ const Case kCases[] = {
     {"Skip ECC BL length above its partition", 0x105, {{0, 199, 201}}, {}, Stage::kInitialize, 553, kLengthRefused},
     {"3-byte SAM ECC second partition ending before it starts", 0x127, {{0, 199, 100}, {200, 199, 1}}, {},
      Stage::kInitialize, 553, kBackwardsRefused},
+    {"QMP v2.1 length above its partition", 0x73, {}, V21Partition0(0, 199, 201), Stage::kInitialize, 553,
+     kLengthRefused},
+    {"QMP v2.1 partition ending before it starts", 0x73, {}, V21Partition0(200, 100, 1), Stage::kInitialize, 553,
+     kBackwardsRefused},
+    // Zorimatic's partition 0 leaves its End block out of the map.
+    {"Zorimatic partition 0 data on its End", 0xB6, {}, V21Partition0(0, 4, 5), Stage::kInitialize, 553,
+     kLengthRefused},
+    {"Zorimatic partition 0 data up to its End", 0xB6, {}, V21Partition0(0, 4, 4), Stage::kNone, 0, ""},
     // The block heads are programmed where their partition maps them.
     {"DRUV block-head partition of two blocks", 0x4B, {{0, 9, 4}, {10, 11, 2}, {100, 199, 10}}, {},
      Stage::kInitialize, 553, "DRUV: block-head partition smaller than its 3 head blocks"},
