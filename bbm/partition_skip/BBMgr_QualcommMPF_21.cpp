@@ -67,13 +67,8 @@ void BBMgr_QualcommMPF_21::Initialize() {
       return;
     }
   }
-  // A used partition maps Start .. End only. A negative Start is left to
-  // the mapping's assertion.
   for (uint32_t i = 0; i < m_num_partitions; ++i) {
-    if (m_part_start[i] == PART_UNUSED || m_part_end[i] == 0xFFFFFFFFu || static_cast<int32_t>(m_part_start[i]) < 0)
-      continue;
-    if (const char *fault =
-            PartitionSpanFaultGet(m_part_start[i], m_part_end[i], m_part_length[i], PartitionEndMapped(i))) {
+    if (const char *fault = PartitionFaultGet(i)) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
       return;
     }
@@ -117,7 +112,11 @@ bool BBMgr_QualcommMPF_21::PartitionShort(uint32_t i, uint32_t bad) {
   return static_cast<int32_t>(bad - (m_part_size[i] - m_part_length[i])) > 0;
 }
 
-bool BBMgr_QualcommMPF_21::PartitionEndMapped(uint32_t) { return true; }
+const char *BBMgr_QualcommMPF_21::PartitionFaultGet(uint32_t i) {
+  // A negative Start and an open End are the mapping's to refuse.
+  if (static_cast<int32_t>(m_part_start[i]) < 0 || m_part_end[i] == 0xFFFFFFFFu) return nullptr;
+  return PartitionSpanFaultGet(m_part_start[i], m_part_end[i], m_part_length[i]);
+}
 
 uint32_t BBMgr_QualcommMPF_21::PartitionFirstGet(uint32_t i) { return m_part_start[i] - m_data_offset_blks; }
 

@@ -112,10 +112,13 @@ const Case kCases[] = {
      kLengthRefused},
     {"QMP v2.1 partition ending before it starts", 0x73, {}, V21Partition0(200, 100, 1), Stage::kInitialize, 553,
      kBackwardsRefused},
-    // Zorimatic's partition 0 leaves its End block out of the map.
+    // Zorimatic's partition 0 leaves its End block out of the map, and maps
+    // nothing without an End.
     {"Zorimatic partition 0 data on its End", 0xB6, {}, V21Partition0(0, 4, 5), Stage::kInitialize, 553,
      kLengthRefused},
     {"Zorimatic partition 0 data up to its End", 0xB6, {}, V21Partition0(0, 4, 4), Stage::kNone, 0, ""},
+    {"Zorimatic partition 0 data without an End", 0xB6, {}, V21Partition0(0, kNone, 2), Stage::kInitialize, 553,
+     kLengthRefused},
     // The block heads are programmed where their partition maps them.
     {"DRUV block-head partition of two blocks", 0x4B, {{0, 9, 4}, {10, 11, 2}, {100, 199, 10}}, {},
      Stage::kInitialize, 553, "DRUV: block-head partition smaller than its 3 head blocks"},
