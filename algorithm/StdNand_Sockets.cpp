@@ -1,6 +1,8 @@
 // StdNand: socket control, block addressing and failure reports, shared by
 // every page path. Sockets are indexed 0-3 (bit s of a mask); the host
 // numbers socket s as 4 - s.
+#include <cstdio>
+
 #include "algorithm/LM_Phapi.h"
 #include "algorithm/NANDHardwareAPI.h"
 #include "algorithm/StdNand.h"
@@ -25,6 +27,7 @@ constexpr uint8_t kCmdReset = 0xFF;
 constexpr uint32_t kProgSettleTurns = 10;
 
 constexpr uint32_t kMaxAleStyle = 7;
+constexpr size_t kRangeTextMax = 96;
 constexpr int kMaxAddrCycles = 5;
 
 uint8_t HostSocket(int s) { return static_cast<uint8_t>(StdNand::kSockets - s); }
@@ -94,7 +97,10 @@ int StdNand::BlockNumTranslate(uint32_t logBlk, uint32_t* phys4, uint32_t* dieBl
     // A block outside every die must never be addressed on a socket that
     // takes part; a socket that does not keeps its value.
     if (!hit && (active & (1u << s))) {
-      ErrorRaise(ERR_RANGE, __LINE__, __FILE__, nullptr);
+      char text[kRangeTextMax];
+      std::snprintf(text, sizeof text, "Logical block %u on SKT %u translated to block %u, which no die holds",
+                    static_cast<unsigned>(logBlk), static_cast<unsigned>(HostSocket(s)), static_cast<unsigned>(phys));
+      ErrorRaise(ERR_RANGE, __LINE__, __FILE__, text);
       return 1;
     }
   }

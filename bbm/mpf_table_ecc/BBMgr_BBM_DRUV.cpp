@@ -136,6 +136,15 @@ void BBMgr_BBM_DRUV::Initialize() {
     ErrorRaise(ERR_ALG, __LINE__, __FILE__, "DRUV: TotalBlocks exceeds the block-head table or the device");
     return;
   }
+  // The head blocks are programmed where the partition maps them: a
+  // partition ending inside them would leave one without a block.
+  for (uint32_t n : {m_BlockHeadStartPartition, m_BlockHeadStartPartition + 1}) {
+    const uint32_t end = m_part_end[n - 1];
+    if (IsPartitionUsed(n - 1) && end != QMP_UNUSED && end - m_part_start[n - 1] < DRUV_HEAD_BLOCKS - 1) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, "DRUV: block-head partition smaller than its 3 head blocks");
+      return;
+    }
+  }
   for (uint32_t b : {b1, b2})
     for (uint32_t k = 0; b != QMP_UNUSED && k < DRUV_HEAD_BLOCKS && b + k < m_dev_blocks; ++k)
       api.RangeUnitSelect(RANGE_PROGRAM, b + k, 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/PartitionSpan.h"
 #include "bbm/framework/SpecialBBMarkTable.h"
 #include "platform/ose.h"
 
@@ -66,6 +67,12 @@ void BBMgr_QualcommMPF_21::Initialize() {
       return;
     }
   }
+  for (uint32_t i = 0; i < m_num_partitions; ++i) {
+    if (const char *fault = PartitionFaultGet(i)) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
+      return;
+    }
+  }
 
   // Only the data windows of used partitions stay as the host selected them.
   const int64_t offset = m_data_offset_blks;
@@ -103,6 +110,12 @@ bool BBMgr_QualcommMPF_21::PartitionMapped(uint32_t i) { return m_part_start[i] 
 
 bool BBMgr_QualcommMPF_21::PartitionShort(uint32_t i, uint32_t bad) {
   return static_cast<int32_t>(bad - (m_part_size[i] - m_part_length[i])) > 0;
+}
+
+const char *BBMgr_QualcommMPF_21::PartitionFaultGet(uint32_t i) {
+  // A negative Start and an open End are the mapping's to refuse.
+  if (static_cast<int32_t>(m_part_start[i]) < 0 || m_part_end[i] == 0xFFFFFFFFu) return nullptr;
+  return PartitionSpanFaultGet(m_part_start[i], m_part_end[i], m_part_length[i]);
 }
 
 uint32_t BBMgr_QualcommMPF_21::PartitionFirstGet(uint32_t i) { return m_part_start[i] - m_data_offset_blks; }

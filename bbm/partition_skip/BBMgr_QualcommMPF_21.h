@@ -44,6 +44,9 @@ class BBMgr_QualcommMPF_21 : public BBMgr_PartitionRangeMaps<BBMgr_Qualcomm> {
   bool PartitionShort(uint32_t i, uint32_t bad) override;
   // Start less the data offset.
   uint32_t PartitionFirstGet(uint32_t i) override;
+  // Why partition i cannot hold its data where the mapping puts it (it
+  // maps Start .. End only), or NULL; unused partitions have none.
+  virtual const char *PartitionFaultGet(uint32_t i);
 
   uint32_t m_data_offset = 0;       // bus words
   uint32_t m_data_offset_blks = 0;  // whole blocks of main and spare words

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BBSchemeRegistry.h"
+#include "bbm/framework/PartitionSpan.h"
 #include "bbm/partition_skip/PartitionSkipMap.h"
 #include "platform/ose.h"
 
@@ -64,6 +65,13 @@ void BBMgr_Zorimatic_R714_04::PageDataGet(uint32_t block, uint32_t page, DATA_MO
 
 bool BBMgr_Zorimatic_R714_04::PartitionMapped(uint32_t i) {
   return i > 0 && BBMgr_QualcommMPF_21::PartitionMapped(i);
+}
+
+const char *BBMgr_Zorimatic_R714_04::PartitionFaultGet(uint32_t i) {
+  if (i > 0) return BBMgr_QualcommMPF_21::PartitionFaultGet(i);
+  if (static_cast<int32_t>(m_part_start[0]) < 0) return nullptr;  // not in use, or PartitionsPrepare asserts
+  const uint32_t end = m_part_end[0] == PART_UNUSED ? m_part_start[0] : m_part_end[0];
+  return PartitionSpanFaultGet(m_part_start[0], end, m_part_length[0], false);
 }
 
 bool BBMgr_Zorimatic_R714_04::PartitionShort(uint32_t i, uint32_t bad) {

@@ -28,6 +28,8 @@ class BBMgr_Zorimatic_R714_04 : public BBMgr_QualcommMPF_21 {
   int PartitionsPrepare(int s, uint32_t *map, const BadBlockMgr::BadBlkTable *list, uint32_t listed) override;
   // Partitions 1.. with Start not all ones.
   bool PartitionMapped(uint32_t i) override;
+  // Partition 0 holds Start .. End - 1, nothing without an End.
+  const char *PartitionFaultGet(uint32_t i) override;
   // Unsigned: more bad blocks than the tail.
   bool PartitionShort(uint32_t i, uint32_t bad) override;
   // The short-partition and block-7 reports; nonzero when the host answers

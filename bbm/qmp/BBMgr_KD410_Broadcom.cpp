@@ -75,6 +75,7 @@ void BBMgr_KD410_Broadcom::Initialize() {
   m_dwStartOffset = StartOffsetGet();
   dbgprintf("m_dev_blocks = %d, m_dwStartOffset = 0x%4X\n", static_cast<int>(m_dev_blocks), m_dwStartOffset);
 
+  PartitionSpansCheck(true);
   ProgramRangeAroundData();
   BlockMapsAllocate();
   const uint32_t words = m_blk_bad_max > 0 ? m_blk_bad_max : 1;

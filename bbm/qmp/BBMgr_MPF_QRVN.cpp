@@ -84,6 +84,7 @@ void BBMgr_MPF_QRVN::Initialize() {
     }
     for (uint32_t b = start; b < end; ++b) m_flashapi_p->RangeUnitSelect(RANGE_PROGRAM, b, 1);
   }
+  PartitionSpansCheck();
   m_flashapi_p->RangeUnitCommit();
 
   void* base = nullptr;

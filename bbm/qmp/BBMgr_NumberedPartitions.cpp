@@ -7,6 +7,7 @@ void BBMgr_NumberedPartitions<N>::Initialize() {
   BBMgr_Qualcomm::Initialize();
   if (!this->m_flashapi_p) return;
   this->PartitionParamsRead();
+  this->PartitionSpansCheck(true);
   this->ProgramRangeNarrow(false, true);
   this->BlockMapsAllocate();
   PageSizeCheck();

@@ -4,6 +4,7 @@ void BBMgr_QmpSkipPattern::Initialize() {
   BBMgr_Qualcomm::Initialize();
   if (!m_flashapi_p) return;
   PartitionParamsRead();
+  PartitionSpansCheck(true);
   // The partitions are taken as the job gives them: no order check.
   ProgramRangeNarrow(false, true);
   BlockMapsAllocate();

@@ -29,6 +29,7 @@ void BBMgr_QualcommMPF::Initialize() {
 
   PartitionParamsRead();
   PartitionOrderCheck();
+  PartitionSpansCheck(true);
 
   ProgramRangeNarrow(false, true);
 

@@ -12,6 +12,7 @@ void BBMgr_QualcommMPFCopy::Initialize() {
   PartitionParamsRead();
   PartitionOrderCheck();
   PartitionExtrasRead();
+  PartitionSpansCheck(true);
   ProgramRangeCut();
   BlockMapsAllocate();
   if (!m_special_bbmark_p) m_special_bbmark_p = SpecialBBMarkTableMake();

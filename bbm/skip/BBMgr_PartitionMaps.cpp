@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/framework/BlockMapLookup.h"
+#include "bbm/framework/PartitionSpan.h"
 #include "platform/ose.h"
 
 namespace {
@@ -129,6 +130,18 @@ void BBMgr_PartitionMaps<N>::PartitionParamsRead() {
     m_part_size[p] = m_part_end[p] - m_part_start[p] + 1;
     if (m_part_end[p] > m_dev_blocks && m_part_end[p] != UNUSED) {
       ErrorRaise(ERR_ALG, __LINE__, __FILE__, "Partition End Address exceeds device size.");
+      return;
+    }
+  }
+}
+
+template <uint32_t N>
+void BBMgr_PartitionMaps<N>::PartitionSpansCheck(bool negativeStartMapped) {
+  for (uint32_t p = 0; p < N; ++p) {
+    if (!IsPartitionUsed(p) || m_part_end[p] == UNUSED) continue;
+    if (negativeStartMapped && static_cast<int32_t>(m_part_start[p]) < 0) continue;
+    if (const char* fault = PartitionSpanFaultGet(m_part_start[p], m_part_end[p], m_part_length[p])) {
+      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
       return;
     }
   }

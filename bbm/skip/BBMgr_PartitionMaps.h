@@ -62,6 +62,13 @@ class BBMgr_PartitionMaps : public BBMgr_Qualcomm {
   // Reads the 3 N required partition parameters; raises 553 for an End
   // beyond the device.
   void PartitionParamsRead();
+  // Every used partition whose End is given must start at or below it and
+  // hold its Length: raises 553 "Partition Start address exceeds end
+  // address." or "Partition length exceeds partition size." otherwise, so
+  // that no block of the program range is left without a place.
+  // `negativeStartMapped` leaves a negative Start to the mapping's
+  // assertion.
+  void PartitionSpansCheck(bool negativeStartMapped = false);
   // Takes each socket's map from the host, once; raises 553 when the host
   // has no memory for it.
   void BlockMapsAllocate();

@@ -23,21 +23,6 @@ const char* BBMgr_QualcommPartitions::PartitionParamName(uint32_t p, PART_FIELD_
   return field == PART_START ? m_sf_start_name[p] : field == PART_END ? m_sf_end_name[p] : m_sf_length_name[p];
 }
 
-void BBMgr_QualcommPartitions::PartitionSpansCheck() {
-  for (uint32_t p = 0; p < QMP_PARTITIONS; ++p) {
-    if (!IsPartitionUsed(p) || m_part_end[p] == QMP_UNUSED) continue;
-    const char* fault = nullptr;
-    if (m_part_end[p] < m_part_start[p])
-      fault = "Partition Start address exceeds end address.";
-    else if (m_part_length[p] > m_part_end[p] - m_part_start[p] + 1)
-      fault = "Partition length exceeds partition size.";
-    if (fault) {
-      ErrorRaise(ERR_ALG, __LINE__, __FILE__, fault);
-      return;
-    }
-  }
-}
-
 uint32_t BBMgr_QualcommPartitions::ListedCountGet(int s) const {
   // The lists hold m_blk_bad_max + 1 entries; the count goes on past them.
   if (!m_bad_blk_tbl[s]) return 0;

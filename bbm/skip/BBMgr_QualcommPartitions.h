@@ -30,11 +30,6 @@ class BBMgr_QualcommPartitions : public BBMgr_PartitionMaps<16> {
 
   // The names kept in the object.
   const char* PartitionParamName(uint32_t p, PART_FIELD_E field, char* buf, size_t size) override;
-  // Every used partition whose End is given must start at or below it and
-  // hold its Length: raises 553 "Partition Start address exceeds end
-  // address." or "Partition length exceeds partition size." otherwise, so
-  // that no block of the program range is left without a place.
-  void PartitionSpansCheck();
   // The socket's listed bad blocks, bounded by the list's room (0 without a
   // list).
   uint32_t ListedCountGet(int s) const;

@@ -1,7 +1,8 @@
 // A skip scheme whose optional answers a test sets: a blank check that asks
 // for page data per block, erase through the translation, erase before the
-// zero fill, and new bad blocks to mark at power-up. It records the private
-// windows the blank check hands it.
+// zero fill, new bad blocks to mark at power-up, and physical blocks moved
+// off the skip layout. It records the private windows the blank check hands
+// it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class KnobScheme : public BBMgr_Skip {
     std::vector<uint32_t> newBad[4];
     std::vector<uint8_t> markPage;  // the mark data, from byte 0; 0xFF after it
     int markPages = 0;
+    uint32_t physShift[4] = {0, 0, 0, 0};  // added to each socket's translated block
 
     // What the blank check handed over.
     struct Window {
@@ -56,6 +58,11 @@ class KnobScheme : public BBMgr_Skip {
     return BBSchemeQueryAnswer(code, answer, "Knob scheme", kId, "..\\KnobScheme.cpp", &KnobScheme::Construct);
   }
 
+  int BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override {
+    const int r = BBMgr_Skip::BlockNumTranslate(logical, phys);
+    for (int s = 0; s < 4; ++s) phys[s] += KnobsGet().physShift[s];
+    return r;
+  }
   int BBMDisturbBlankCheck() override { return KnobsGet().disturb ? 1 : 0; }
   int NeedBBMStyleErase() override { return KnobsGet().eraseThroughScheme ? 1 : 0; }
   int EraseBadBlockBeforeFillWithZeros() override { return KnobsGet().eraseBeforeFill ? 1 : 0; }

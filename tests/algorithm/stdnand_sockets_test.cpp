@@ -11,6 +11,7 @@
 
 #include "algorithm/NANDHardwareAPI.h"
 #include "platform/cpu.h"
+#include "tests/algorithm/KnobScheme.h"
 #include "tests/support/NandViolationGuard.h"
 #include "tests/support/StdNandWorld.h"
 
@@ -244,13 +245,41 @@ TEST(StdNandTranslate, ABlockOutsideEveryDieRaisesOnlyOnAnActiveSocket) {
   uint32_t die[4];
   HostError e = p.W().Raised([&] { p.Alg().BlockNumTranslate(0xFFFFFFFFu, phys, die, nullptr); });
   EXPECT_EQ(e.Code(), 40u);
-  EXPECT_FALSE(e.HasText());
+  EXPECT_EQ(e.Text(), "Logical block 4294967295 on SKT 1 translated to block 4096, which no die holds");
   // Socket 3 out of the job: its value is kept and nothing is raised.
   p.Host().SocketStateSet(SKT_DISABLED, 1);
   uint32_t phys2[4] = {5, 6, 7, 4096};
   ASSERT_TRUE(p.Host().Run([&] { p.Alg().BlockNumTranslate(0xFFFFFFFFu, phys2, die, nullptr); }));
   EXPECT_EQ(die[0], 5u);
   EXPECT_EQ(die[3], 4096u);
+}
+
+TEST(StdNandTranslate, TheRangeErrorNamesTheLogicalBlockTheSocketAndTheBlockItWasTranslatedTo) {
+  struct Row {
+    int socket;  // index whose block the scheme moves off the device
+    const char* text;
+  };
+  const Row rows[] = {
+      {0, "Logical block 100 on SKT 4 translated to block 5100, which no die holds"},
+      {2, "Logical block 100 on SKT 2 translated to block 5100, which no die holds"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.socket);
+    StdNandWorld w(StdNandWorld::DefaultConfig().Param("Bad block handling type", testjob::KnobScheme::kId));
+    testjob::KnobScheme::Register();
+    testjob::KnobScheme::KnobsGet().physShift[row.socket] = 5000;
+    ASSERT_TRUE(w.Initialize()) << w.Host().LastError()->what();
+    BadBlockMgr& scheme = *w.Alg().m_bb_mgr_p;
+    ASSERT_TRUE(w.Host().Run([&] {
+      scheme.NewDevicesNotify();
+      scheme.BadBlocksReadNotify();
+    }));
+    uint32_t phys[4];
+    uint32_t die[4];
+    HostError e = w.Raised([&] { w.Alg().BlockNumTranslate(100, phys, die, nullptr); });
+    EXPECT_EQ(e.Code(), 40u);
+    EXPECT_EQ(e.Text(), row.text);
+  }
 }
 
 NandDieInfo g_twoDies[2] = {

@@ -34,10 +34,22 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 const char kOffsetRefused[] = "Invalid setting for \"BB Marker Offset\"";
+const char kLengthRefused[] = "Partition length exceeds partition size.";
+const char kBackwardsRefused[] = "Partition Start address exceeds end address.";
 const std::vector<Partition> kTwo = {{0, 199, 100}, {200, 399, 100}};
 // Nine adjoining partitions of five data blocks each from block 1.
 const std::vector<Partition> kNine = {{1, 10, 5},  {11, 20, 5}, {21, 30, 5}, {31, 40, 5}, {41, 50, 5},
                                       {51, 60, 5}, {61, 70, 5}, {71, 80, 5}, {81, 90, 5}};
+
+// The version 2.1 parameters of one partition, numbered 0, without data
+// offset.
+std::vector<std::pair<const char*, uint32_t>> V21Partition0(uint32_t start, uint32_t end, uint32_t length) {
+  return {{"QMP Max Partitions", 1},
+          {"QMP Data Offset", 0},
+          {"QMP Partition 0 Start", start},
+          {"QMP Partition 0 End", end},
+          {"QMP Partition 0 Length", length}};
+}
 
 const Case kCases[] = {
     // The all-ones mark offset must not wrap the table bound to entry 0.
@@ -75,6 +87,43 @@ const Case kCases[] = {
      553, "QMP Max Partitions 4294967295 exceeds 4096."},
     {"QMP partial OOB partition count all ones", 0x125, {}, {{"QMP Data Offset", 0}, {"QMP Max Partitions", kNone}}, Stage::kInitialize, 553,
      "QMP Max Partitions 4294967295 exceeds 4096."},
+    // A partition that cannot hold its data, or runs backwards, would leave
+    // data blocks of the program range without a block on the device.
+    {"Generic MPF length above its partition", 0x74, {{0, 199, 201}}, {}, Stage::kInitialize, 553, kLengthRefused},
+    {"Generic MPF second partition ending before it starts", 0x74, {{0, 199, 100}, {200, 150, 10}}, {},
+     Stage::kInitialize, 553, kBackwardsRefused},
+    {"Generic MPF length filling its partition", 0x74, {{0, 199, 200}, {200, 399, 100}}, {}, Stage::kNone, 0, ""},
+    {"Generic MPF open end", 0x74, {{0, kNone, 100}}, {}, Stage::kMapping, 32, "assert failed: endPart<m_dev_blocks"},
+    {"Uboot MPF length above its partition", 0xB8, {{0, 199, 100}, {200, 399, 201}}, {}, Stage::kInitialize, 553,
+     kLengthRefused},
+    {"QMP length above its partition", 0x1A, {{0, 199, 100}, {200, 399, 201}}, {}, Stage::kInitialize, 553,
+     kLengthRefused},
+    {"QMP second partition ending before it starts, no data", 0x1A, {{0, 199, 100}, {200, 150, 0}}, {},
+     Stage::kInitialize, 553, kBackwardsRefused},
+    {"QMP negative start left to the mapping", 0x1A, {{0x80000000u, 99, 0}}, {}, Stage::kMapping, 32,
+     "assert failed: logBlock>=0"},
+    {"Tessvik MPF length above its partition", 0xBE, {{0, 199, 300}}, {}, Stage::kInitialize, 553, kLengthRefused},
+    {"XOR remap second partition ending before it starts", 0x56, {{0, 199, 100}, {300, 299, 1}}, {},
+     Stage::kInitialize, 553, kBackwardsRefused},
+    {"Skip ECC BL length above its partition", 0x105, {{0, 199, 201}}, {}, Stage::kInitialize, 553, kLengthRefused},
+    {"3-byte SAM ECC second partition ending before it starts", 0x127, {{0, 199, 100}, {200, 199, 1}}, {},
+     Stage::kInitialize, 553, kBackwardsRefused},
+    {"QMP v2.1 length above its partition", 0x73, {}, V21Partition0(0, 199, 201), Stage::kInitialize, 553,
+     kLengthRefused},
+    {"QMP v2.1 partition ending before it starts", 0x73, {}, V21Partition0(200, 100, 1), Stage::kInitialize, 553,
+     kBackwardsRefused},
+    // Zorimatic's partition 0 leaves its End block out of the map, and maps
+    // nothing without an End.
+    {"Zorimatic partition 0 data on its End", 0xB6, {}, V21Partition0(0, 4, 5), Stage::kInitialize, 553,
+     kLengthRefused},
+    {"Zorimatic partition 0 data up to its End", 0xB6, {}, V21Partition0(0, 4, 4), Stage::kNone, 0, ""},
+    {"Zorimatic partition 0 data without an End", 0xB6, {}, V21Partition0(0, kNone, 2), Stage::kInitialize, 553,
+     kLengthRefused},
+    // The block heads are programmed where their partition maps them.
+    {"DRUV block-head partition of two blocks", 0x4B, {{0, 9, 4}, {10, 11, 2}, {100, 199, 10}}, {},
+     Stage::kInitialize, 553, "DRUV: block-head partition smaller than its 3 head blocks"},
+    {"DRUV block-head partition of three blocks", 0x4B, {{0, 9, 4}, {10, 12, 0}, {100, 199, 10}}, {}, Stage::kNone,
+     0, ""},
     // A group split past the last partition puts every partition in group 2.
     {"MBBS group split huge", 0xF3, kTwo, {{"ALG_MBBS: BBS 0 partition", 0}, {"ALG_MBBS: BBS 1 partition", 0x7FFFFFFF}},
      Stage::kNone, 0, ""},

@@ -235,8 +235,7 @@ TEST_F(SkipMpfQrvn, MapsEachPartitionsBlocksOntoItsGoodBlocksPerSocket) {
 }
 
 TEST_F(SkipMpfQrvn, Block0OutsideThePartitionsStillTakesTheTables) {
-  // A Length above the partition's size never counts as a shortage.
-  BadBlockMgr* s = Built({{10, 19, 4000}});
+  BadBlockMgr* s = Built({{10, 19, 9}});
   ASSERT_NE(s, nullptr) << LastText();
   ASSERT_EQ(PowerUp(*s, {{12}, {}, {}, {}}), 0);
   EXPECT_TRUE(Host().FailuresGet().empty());
@@ -307,6 +306,10 @@ TEST_F(SkipMpfQrvn, ParameterAndWorkSpaceErrors) {
        false},
       {"a negative data end", {{0, 99, 0x80000000u}}, nullptr, kWorkSpace, 553,
        "Partition Length is invalid value.", false},
+      {"data beyond its partition", {{0, 99, 100}, {100, 199, 101}}, nullptr, kWorkSpace, 553,
+       "Partition length exceeds partition size.", false},
+      {"a partition ending before it starts", {{0, 99, 90}, {200, 150, 1}}, nullptr, kWorkSpace, 553,
+       "Partition Start address exceeds end address.", false},
       {"a work space one byte short", {{0, 99, 90}}, nullptr, kWorkSpace - 1, 545,
        "Work Space not large enough, check Database !!!", false},
       {"no work space", {{0, 99, 90}}, nullptr, 0, 545, "Work Space not large enough, check Database !!!", false},
