@@ -51,6 +51,7 @@ void StdNand::ModuleStateReset() {
   s_bBBMarkPagesKnown = false;
   s_BBMarkPageCount = 0;
   for (int& p : s_BBMarkPages) p = -1;
+  s_FreePagesLastBlk = 0;
 }
 
 StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, StdNandParamsPins* params,

@@ -11,7 +11,6 @@ namespace testjob {
 
 inline void ModuleStateFresh() {
   StdNand::ModuleStateReset();
-  StdNand::s_FreePagesLastBlk = 0;
   FPGARegisterTestPatternsReset();
 }
 
